@@ -1,0 +1,148 @@
+#include "database.h"
+
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/script.h>
+#include <fb/statement.h>
+
+#include <QDate>
+#include <QFile>
+#include <QRandomGenerator>
+
+static void initSchemaResources()
+{
+    Q_INIT_RESOURCE(db);
+}
+
+namespace schema {
+namespace {
+
+QString resourceText(const QString &name)
+{
+    initSchemaResources();
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw fb::Error(QStringLiteral("%1 okunamadı.").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+const char *const kSurnames[] = {
+    "Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Yıldız", "Yıldırım", "Öztürk", "Aydın", "Özdemir",
+    "Arslan", "Doğan", "Kılıç", "Aslan", "Çetin", "Kara", "Koç", "Kurt", "Özkan", "Şimşek",
+    "Polat", "Özer", "Güneş", "Erdoğan", "Akın", "Bulut", "Türkmen", "Işık", "Uçar", "Gündoğdu",
+    "Ağca", "Süzer", "İnce", "Çağlar", "Erşahin", "Tekin", "Ünal", "Güler", "Sarı", "Karataş"};
+const char *const kFirstNames[] = {
+    "Ahmet", "Mehmet", "Ayşe", "Fatma", "Mustafa", "Emine", "Hüseyin", "Hatice", "İbrahim", "Zeynep",
+    "Şükrü", "Gülşen", "Özlem", "Çağrı", "Ümit", "Işıl", "Ömer", "Büşra", "İsmail", "Dilek"};
+const char *const kTrades[] = {
+    "Gıda", "İnşaat", "Tekstil", "Otomotiv", "Mobilya", "Kırtasiye", "Elektrik", "Nakliyat",
+    "Tarım Ürünleri", "Yapı Malzemeleri", "Bilişim", "Temizlik Ürünleri", "Ambalaj", "Kuyumculuk"};
+const char *const kForms[] = {"Ltd. Şti.", "A.Ş.", "Tic. Ltd. Şti.", "San. ve Tic. A.Ş.", "Ticaret"};
+const char *const kTaxOffices[] = {
+    "Kadıköy", "Beşiktaş", "Çankaya", "Konak", "Nilüfer", "Selçuk", "Muratpaşa", "Şahinbey",
+    "Osmangazi", "Üsküdar", "Karşıyaka", "Yenimahalle", "Seyhan", "Meram", "Tepebaşı"};
+const char *const kStreets[] = {
+    "Atatürk Cad.", "İstiklal Cad.", "Cumhuriyet Mah.", "Gazi Bulvarı", "Çiçek Sok.",
+    "Fevzi Çakmak Cad.", "İnönü Cad.", "Güzelyalı Mah.", "Şehitler Cad.", "Bağlarbaşı Sok."};
+const char *const kCities[] = {
+    "İstanbul", "Ankara", "İzmir", "Bursa", "Konya", "Antalya", "Gaziantep", "Eskişehir", "Adana", "Kayseri"};
+const char *const kDebitTexts[] = {"Mal satışı", "Hizmet bedeli", "Nakliye gideri yansıtma", "Satış faturası",
+                                   "Devreden bakiye"};
+const char *const kCreditTexts[] = {"Havale ile tahsilat", "Nakit tahsilat", "Çek tahsilatı", "Kredi kartı tahsilatı",
+                                    "İade faturası"};
+
+template <size_t N>
+QString pick(QRandomGenerator &random, const char *const (&items)[N])
+{
+    return QString::fromUtf8(items[random.bounded(int(N))]);
+}
+
+}
+
+QString schemaScript()
+{
+    return resourceText(QStringLiteral(":/db/schema.sql"));
+}
+
+QString seedScript()
+{
+    return resourceText(QStringLiteral(":/db/seed.sql"));
+}
+
+void createDatabase(const QString &path, bool withDemoBook)
+{
+    fb::Connection::createDatabase(path);
+    fb::Connection connection;
+    connection.setDatabaseName(path);
+    connection.ensureTransaction();
+    fb::runScript(connection, schemaScript());
+    fb::runScript(connection, seedScript());
+    if (withDemoBook)
+        addDemoBook(connection);
+    connection.disconnect();
+}
+
+void addDemoBook(fb::Connection &connection, int accounts, int vouchers)
+{
+    QRandomGenerator random(20261213);
+    fb::Statement account(&connection, QStringLiteral(
+        "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI, TELEFON, ACIKLAMA, TELEFON2, VERGI_DAIRESI, VERGI_NO, "
+        "ADRES, ADRES2, D_ACIKLAMA) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), :KODU, :ADI, :TELEFON, :ACIKLAMA, "
+        ":TELEFON2, :VD, :VN, :ADRES, :ADRES2, :NOT) RETURNING CARI_ID"));
+    QList<int> ids;
+    for (int i = 1; i <= accounts; ++i) {
+        const bool company = random.bounded(3) != 0;
+        QString name = company ? QStringLiteral("%1 %2 %3").arg(pick(random, kSurnames), pick(random, kTrades), pick(random, kForms))
+                               : QStringLiteral("%1 %2").arg(pick(random, kFirstNames), pick(random, kSurnames));
+        account.setParameter(QStringLiteral("KODU"), QStringLiteral("C%1").arg(i));
+        account.setParameter(QStringLiteral("ADI"), name.left(50));
+        account.setParameter(QStringLiteral("TELEFON"), QStringLiteral("0%1 %2 %3 %4")
+                                                            .arg(212 + random.bounded(300))
+                                                            .arg(200 + random.bounded(800))
+                                                            .arg(10 + random.bounded(90))
+                                                            .arg(10 + random.bounded(90)));
+        account.setParameter(QStringLiteral("ACIKLAMA"), company ? QStringLiteral("Kurumsal müşteri") : QStringLiteral("Bireysel müşteri"));
+        account.setParameter(QStringLiteral("TELEFON2"), random.bounded(2) ? QVariant(QStringLiteral("05%1 %2 %3 %4")
+                                                                                         .arg(30 + random.bounded(70))
+                                                                                         .arg(100 + random.bounded(900))
+                                                                                         .arg(10 + random.bounded(90))
+                                                                                         .arg(10 + random.bounded(90)))
+                                                                     : QVariant());
+        account.setParameter(QStringLiteral("VD"), pick(random, kTaxOffices));
+        account.setParameter(QStringLiteral("VN"), QString::number(1000000000LL + random.bounded(899999999)));
+        account.setParameter(QStringLiteral("ADRES"), QStringLiteral("%1 No: %2").arg(pick(random, kStreets)).arg(1 + random.bounded(200)));
+        account.setParameter(QStringLiteral("ADRES2"), pick(random, kCities));
+        account.setParameter(QStringLiteral("NOT"), random.bounded(4) == 0
+                                                        ? QVariant(QByteArray("Ödeme vadesi 30 gün.\r\nİrsaliye ile çalışılır."))
+                                                        : QVariant());
+        account.execute();
+        ids.append(account.value(0).toInt());
+    }
+    fb::Statement voucher(&connection, QStringLiteral(
+        "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, ACIKLAMA, TARIH, E_KULLANICI_ID, "
+        "E_KULLANICI_TARIH, FIS_NO, ISLEM_TIPI) VALUES (GEN_ID(CARI_HAREKET_SN_GEN, 1), :CARI_ID, :BORC, :ALACAK, "
+        ":TURU_ID, :ACIKLAMA, :TARIH, 1, :GIRIS, :FIS_NO, :TIP)"));
+    const QDate start = QDate::currentDate().addYears(-2);
+    for (int i = 1; i <= vouchers; ++i) {
+        const bool debit = random.bounded(100) < 55;
+        const double amount = double(100 + random.bounded(4990000)) / 100.0;
+        const QDate date = start.addDays(random.bounded(730));
+        voucher.setParameter(QStringLiteral("CARI_ID"), ids.at(random.bounded(int(ids.size()))));
+        voucher.setParameter(QStringLiteral("BORC"), debit ? QVariant(amount) : QVariant());
+        voucher.setParameter(QStringLiteral("ALACAK"), debit ? QVariant() : QVariant(amount));
+        voucher.setParameter(QStringLiteral("TURU_ID"), debit ? QStringLiteral("1") : QStringLiteral("2"));
+        voucher.setParameter(QStringLiteral("ACIKLAMA"), debit ? pick(random, kDebitTexts) : pick(random, kCreditTexts));
+        voucher.setParameter(QStringLiteral("TARIH"), date.startOfDay());
+        voucher.setParameter(QStringLiteral("GIRIS"), QDateTime(date, QTime(9 + random.bounded(9), random.bounded(60))));
+        voucher.setParameter(QStringLiteral("FIS_NO"), QStringLiteral("%1%2").arg(debit ? u'B' : u'A').arg(i));
+        voucher.setParameter(QStringLiteral("TIP"), debit ? (random.bounded(3) ? QStringLiteral("SATIŞ FATURASI") : QStringLiteral("NAKİT ÖDEME"))
+                                                          : (random.bounded(3) ? QStringLiteral("TAHSİLAT") : QStringLiteral("ALIŞ FATURASI")));
+        voucher.execute();
+    }
+    fb::Statement counter(&connection, QStringLiteral("UPDATE NUM SET N_CARI_KODU = :N"));
+    counter.setParameter(QStringLiteral("N"), accounts);
+    counter.execute();
+    connection.commitRetaining();
+}
+
+}

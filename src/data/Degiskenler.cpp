@@ -1,0 +1,32 @@
+#include "Degiskenler.h"
+
+#include <db/dataset.h>
+#include <db/query.h>
+
+int UnsavedChanges = 0;
+QString CurrentUserId;
+int LastSavedSN = 0;
+QString ScratchText1;
+QString ScratchText2;
+QString ScratchText3;
+QString ScratchText4;
+QString ScratchText5;
+QString ScratchText6;
+QString ScratchText7;
+QPointer<db::Query> ListReportQuery;
+
+void LocateBySN(int sn, db::Dataset *dataset)
+{
+    dataset->locate(QStringLiteral("SN"), sn);
+}
+
+void ResetProgramState()
+{
+    UnsavedChanges = 0;
+    CurrentUserId.clear();
+    LastSavedSN = 0;
+    for (QString *text : {&ScratchText1, &ScratchText2, &ScratchText3, &ScratchText4, &ScratchText5, &ScratchText6,
+                          &ScratchText7})
+        text->clear();
+    ListReportQuery = nullptr;
+}

@@ -1,0 +1,524 @@
+#include "dataset.h"
+
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/statement.h>
+
+namespace db {
+namespace {
+
+FieldType fieldTypeFor(const fb::Column &column)
+{
+    switch (column.kind) {
+    case fb::ValueKind::Integer:
+        return column.sqlType == SQL_SHORT ? FieldType::SmallInt : FieldType::Integer;
+    case fb::ValueKind::Float:
+        return FieldType::Float;
+    case fb::ValueKind::DateTime:
+    case fb::ValueKind::Date:
+    case fb::ValueKind::Time:
+        return FieldType::DateTime;
+    case fb::ValueKind::Blob:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString() == b.toString();
+    return a == b;
+}
+
+}
+
+Dataset::Dataset(fb::Connection *connection, const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset() = default;
+
+Field *Dataset::addField(const QString &name, FieldType type, int size)
+{
+    m_fields.push_back(std::make_unique<Field>(this, name.toUpper(), type, size));
+    return m_fields.back().get();
+}
+
+Field *Dataset::findField(const QString &name) const
+{
+    for (const auto &field : m_fields) {
+        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    }
+    return nullptr;
+}
+
+Field *Dataset::fieldByName(const QString &name) const
+{
+    Field *field = findField(name);
+    if (!field)
+        throw fb::Error(QStringLiteral("%1: \"%2\" alanı bulunamadı.").arg(objectName(), name));
+    return field;
+}
+
+bool Dataset::isEmpty() const
+{
+    return m_rows.empty();
+}
+
+void Dataset::requireActive() const
+{
+    if (!isActive())
+        throw fb::Error(QStringLiteral("%1: kapalı bir veri kümesinde bu işlem yapılamaz.").arg(objectName()));
+}
+
+void Dataset::setState(DatasetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::bindFields()
+{
+    if (m_fields.empty() || m_dynamicFields) {
+        m_fields.clear();
+        m_dynamicFields = true;
+        for (int i = 0; i < m_layout.count(); ++i) {
+            const fb::Column &column = m_layout.column(i);
+            if (column.name.startsWith(QStringLiteral("VELKORA_")))
+                continue;
+            Field *field = addField(column.name, fieldTypeFor(column), int(column.length));
+            field->setColumnIndex(i);
+        }
+        return;
+    }
+    for (const auto &field : m_fields) {
+        const int index = m_layout.indexOf(field->fieldName());
+        if (index < 0)
+            throw fb::Error(QStringLiteral("%1: \"%2\" alanı sorgunun sonucunda yok.").arg(objectName(), field->fieldName()));
+        field->setColumnIndex(index);
+    }
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    fb::Statement *statement = prepareSelect();
+    statement->open();
+    m_cursor = statement;
+    m_layout = statement->output();
+    try {
+        bindFields();
+    } catch (...) {
+        m_cursor->closeCursor();
+        m_cursor = nullptr;
+        throw;
+    }
+    m_rows.clear();
+    m_allFetched = false;
+    m_modified = false;
+    m_state = DatasetState::Browse;
+    try {
+        fetchMore(1);
+    } catch (...) {
+        m_state = DatasetState::Inactive;
+        m_cursor->closeCursor();
+        m_cursor = nullptr;
+        throw;
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    emit stateChanged(m_state);
+    emit rowsReset();
+    emit afterOpen(this);
+    scrolled();
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    if (m_cursor) {
+        m_cursor->closeCursor();
+        m_cursor = nullptr;
+    }
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_oldRow = Row();
+    m_current = -1;
+    m_allFetched = true;
+    m_modified = false;
+    for (const auto &field : m_fields)
+        field->setColumnIndex(-1);
+    setState(DatasetState::Inactive);
+    emit rowsReset();
+    emit afterClose(this);
+}
+
+int Dataset::fetchMore(int count)
+{
+    if (m_allFetched || !m_cursor)
+        return 0;
+    const int first = int(m_rows.size());
+    const int length = int(m_layout.length());
+    int got = 0;
+    while (got < count) {
+        if (!m_cursor->fetch()) {
+            m_allFetched = true;
+            m_cursor->closeCursor();
+            m_cursor = nullptr;
+            break;
+        }
+        Row row;
+        row.data = QByteArray(m_cursor->outputBuffer(), length);
+        m_rows.push_back(std::move(row));
+        ++got;
+    }
+    if (got > 0)
+        emit rowsInserted(first, first + got - 1);
+    return got;
+}
+
+void Dataset::fetchAll()
+{
+    while (!m_allFetched)
+        fetchMore(4096);
+}
+
+int Dataset::recordCount()
+{
+    fetchAll();
+    return int(m_rows.size());
+}
+
+bool Dataset::ensureFetched(int row)
+{
+    while (row >= int(m_rows.size()) && !m_allFetched)
+        fetchMore(std::max(1, row + 1 - int(m_rows.size())));
+    return row < int(m_rows.size());
+}
+
+void Dataset::scrolled()
+{
+    emit afterScroll(this);
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (isEditing())
+        post();
+}
+
+void Dataset::first()
+{
+    requireActive();
+    checkBrowseMode();
+    m_bof = true;
+    m_eof = m_rows.empty();
+    if (!m_rows.empty() && m_current != 0) {
+        m_current = 0;
+        scrolled();
+    }
+}
+
+void Dataset::last()
+{
+    requireActive();
+    checkBrowseMode();
+    fetchAll();
+    m_eof = true;
+    m_bof = m_rows.empty();
+    const int target = int(m_rows.size()) - 1;
+    if (target >= 0 && m_current != target) {
+        m_current = target;
+        scrolled();
+    }
+}
+
+void Dataset::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current >= 0 && ensureFetched(m_current + 1)) {
+        ++m_current;
+        m_bof = false;
+        m_eof = false;
+        scrolled();
+    } else {
+        m_eof = true;
+    }
+}
+
+void Dataset::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current > 0) {
+        --m_current;
+        m_bof = false;
+        m_eof = false;
+        scrolled();
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::moveTo(int row)
+{
+    requireActive();
+    if (row < 0 || !ensureFetched(row) || row == m_current)
+        return;
+    checkBrowseMode();
+    m_current = row;
+    m_bof = row == 0;
+    m_eof = false;
+    scrolled();
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value)
+{
+    requireActive();
+    checkBrowseMode();
+    const Field *field = fieldByName(fieldName);
+    for (int i = 0; ensureFetched(i); ++i) {
+        if (sameValue(field->valueAt(i), field->normalized(value))) {
+            moveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Dataset::append()
+{
+    requireActive();
+    checkBrowseMode();
+    fetchAll();
+    m_oldRow = Row();
+    m_rowBeforeInsert = m_current;
+    Row row;
+    row.data = m_layout.newBuffer();
+    m_rows.push_back(std::move(row));
+    m_current = int(m_rows.size()) - 1;
+    m_modified = false;
+    m_bof = false;
+    m_eof = true;
+    emit rowsInserted(m_current, m_current);
+    setState(DatasetState::Insert);
+    emit afterInsert(this);
+    scrolled();
+}
+
+void Dataset::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (m_rows.empty()) {
+        editEmpty();
+        return;
+    }
+    m_oldRow = currentRowData();
+    m_modified = false;
+    setState(DatasetState::Edit);
+    emit afterEdit(this);
+}
+
+void Dataset::setFieldValue(Field *field, const QVariant &value)
+{
+    if (!isEditing())
+        throw fb::Error(QStringLiteral("%1: kayıt düzenleme ya da ekleme durumunda değil.").arg(objectName()));
+    const int column = field->columnIndex();
+    Row &row = currentRowData();
+    if (m_layout.column(column).kind == fb::ValueKind::Blob) {
+        const bool null = !value.isValid() || value.isNull();
+        row.blobs.insert(column, null ? QByteArray() : value.toByteArray());
+        row.changedBlobs.insert(column);
+        if (null)
+            m_layout.setNull(row.data.data(), column);
+        else
+            m_layout.setBlobId(row.data.data(), column, ISC_QUAD {});
+    } else {
+        m_layout.setValue(row.data.data(), column, value, field->fieldName());
+    }
+    m_modified = true;
+    emit rowChanged(m_current);
+    emit fieldChanged(field);
+}
+
+QVariant Dataset::rawValue(int rowIndex, const Field *field) const
+{
+    const int column = field->columnIndex();
+    if (column < 0 || rowIndex < 0 || rowIndex >= int(m_rows.size()))
+        return {};
+    return columnValue(m_rows.at(size_t(rowIndex)), column);
+}
+
+QVariant Dataset::columnValue(const Row &row, int column) const
+{
+    if (m_layout.column(column).kind != fb::ValueKind::Blob)
+        return m_layout.value(row.data.constData(), column);
+    const auto cached = row.blobs.constFind(column);
+    if (cached != row.blobs.constEnd())
+        return cached->isNull() ? QVariant() : QVariant(*cached);
+    if (m_layout.isNull(row.data.constData(), column))
+        return {};
+    const QByteArray bytes = m_connection->readBlob(m_layout.blobId(row.data.constData(), column));
+    // An empty blob is still a value, not NULL.
+    row.blobs.insert(column, bytes.isNull() ? QByteArray("") : bytes);
+    return row.blobs.value(column);
+}
+
+void Dataset::post()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    emit beforePost(this);
+    Row &row = currentRowData();
+    const bool inserting = m_state == DatasetState::Insert;
+    if (inserting)
+        prepareNewRowForPost(row);
+    for (const auto &field : m_fields) {
+        if (field->isRequired() && field->isNull())
+            throw fb::Error(QStringLiteral("\"%1\" alanına bir değer girilmeli.").arg(field->fieldName()));
+    }
+    if (inserting)
+        applyInsert(row);
+    else
+        applyUpdate(m_oldRow, row);
+    m_modified = false;
+    m_oldRow = Row();
+    setState(DatasetState::Browse);
+    // The server fills values of its own (defaults, triggers, totals); show them.
+    const bool found = rereadRow(row);
+    row.changedBlobs.clear();
+    Q_UNUSED(found);
+    emit rowChanged(m_current);
+    emit afterPost(this);
+    if (inserting)
+        emit currentKeyChanged();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    if (m_state == DatasetState::Insert) {
+        const int removed = m_current;
+        const int before = m_rowBeforeInsert;
+        m_rows.erase(m_rows.begin() + removed);
+        m_current = m_rows.empty() ? -1 : std::clamp(before, 0, int(m_rows.size()) - 1);
+        m_oldRow = Row();
+        m_modified = false;
+        setState(DatasetState::Browse);
+        emit rowsRemoved(removed, removed);
+        emit afterCancel(this);
+        scrolled();
+        return;
+    }
+    currentRowData() = m_oldRow;
+    m_oldRow = Row();
+    m_modified = false;
+    setState(DatasetState::Browse);
+    emit rowChanged(m_current);
+    emit afterCancel(this);
+}
+
+void Dataset::remove()
+{
+    requireActive();
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw fb::Error(QStringLiteral("%1: boş bir veri kümesinde silme yapılamaz.").arg(objectName()));
+    if (m_state == DatasetState::Edit)
+        cancel();
+    applyDelete(currentRowData());
+    const int removed = m_current;
+    m_rows.erase(m_rows.begin() + removed);
+    emit rowsRemoved(removed, removed);
+    ensureFetched(removed);
+    m_current = m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1);
+    emit afterDelete(this);
+    scrolled();
+}
+
+void Dataset::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current >= 0) {
+        Row &row = currentRowData();
+        row.blobs.clear();
+        if (!rereadRow(row)) {
+            const int removed = m_current;
+            m_rows.erase(m_rows.begin() + removed);
+            emit rowsRemoved(removed, removed);
+            ensureFetched(removed);
+            m_current = m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1);
+        } else {
+            emit rowChanged(m_current);
+        }
+    }
+    emit afterRefresh(this);
+}
+
+void Dataset::bindRow(fb::Statement &statement, const Row &row, const Row *oldRow) const
+{
+    const QStringList &names = statement.parameterNames();
+    for (int i = 0; i < names.size(); ++i) {
+        QString name = names.at(i);
+        const Row *source = &row;
+        int column = columnOf(name);
+        if (column < 0 && name.startsWith(QStringLiteral("OLD_"))) {
+            name = name.mid(4);
+            column = columnOf(name);
+            if (oldRow && !oldRow->data.isEmpty())
+                source = oldRow;
+        }
+        if (column < 0)
+            throw fb::Error(QStringLiteral("%1: \"%2\" parametresine karşılık gelen alan yok.").arg(objectName(), names.at(i)));
+        if (m_layout.column(column).kind == fb::ValueKind::Blob && statement.input().column(i).kind == fb::ValueKind::Blob) {
+            if (source->changedBlobs.contains(column)) {
+                const QByteArray bytes = source->blobs.value(column);
+                statement.setParameter(i, bytes.isNull() ? QVariant() : QVariant(bytes));
+            } else if (m_layout.isNull(source->data.constData(), column)) {
+                statement.setParameter(i, QVariant());
+            } else {
+                statement.input().setBlobId(statement.inputBuffer(), i, m_layout.blobId(source->data.constData(), column));
+            }
+            continue;
+        }
+        fb::MessageLayout::copyValue(m_layout, source->data.constData(), column, statement.input(),
+                                     statement.inputBuffer(), i);
+    }
+}
+
+void Dataset::copyOutput(const fb::Statement &statement, Row &row) const
+{
+    const fb::MessageLayout &out = statement.output();
+    for (int i = 0; i < out.count(); ++i) {
+        const int column = columnOf(out.column(i).name);
+        if (column < 0)
+            continue;
+        fb::MessageLayout::copyValue(out, statement.outputBuffer(), i, m_layout, row.data.data(), column);
+        if (!row.changedBlobs.contains(column))
+            row.blobs.remove(column);
+    }
+}
+
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "field.h"
+
+#include <fb/message.h>
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+namespace fb {
+class Connection;
+class Statement;
+}
+
+namespace db {
+
+enum class DatasetState { Inactive, Browse, Insert, Edit };
+
+// One fetched row: the select's output message, plus blob contents read or assigned.
+struct Row
+{
+    QByteArray data;
+    mutable QMap<int, QByteArray> blobs;
+    QSet<int> changedBlobs;
+};
+
+// Rows of one select, fetched as they are needed, with a current row, states and events.
+// Subclasses say how a row is written back (editable query, whole table).
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    Dataset(fb::Connection *connection, const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    fb::Connection *connection() const { return m_connection; }
+
+    Field *addField(const QString &name, FieldType type, int size = 0);
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields.at(size_t(index)).get(); }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const;
+
+    DatasetState state() const { return m_state; }
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    bool isEditing() const { return m_state == DatasetState::Insert || m_state == DatasetState::Edit; }
+    bool isModified() const { return m_modified; }
+    bool isEmpty() const;
+    int currentRow() const { return m_current; }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+
+    void open();
+    void close();
+    // Re-reads the current row only.
+    void refresh();
+    void append();
+    // On an empty dataset this starts a new row, as editing nothing can only mean adding.
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveTo(int row);
+    // Exact, whole-value comparison; fetches as far as needed. The current row stays when nothing matches.
+    bool locate(const QString &fieldName, const QVariant &value);
+    // Posts pending input, as leaving a row does.
+    void checkBrowseMode();
+
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool allFetched() const { return m_allFetched; }
+    // Fetches up to count more rows; returns how many came.
+    int fetchMore(int count);
+    void fetchAll();
+    // The number of rows, fetching them all.
+    int recordCount();
+
+    // Reading and writing through fields.
+    QVariant rawValue(int row, const Field *field) const;
+    void setFieldValue(Field *field, const QVariant &value);
+
+signals:
+    void afterOpen(db::Dataset *dataset);
+    void afterClose(db::Dataset *dataset);
+    void afterInsert(db::Dataset *dataset);
+    void afterEdit(db::Dataset *dataset);
+    void beforePost(db::Dataset *dataset);
+    void afterPost(db::Dataset *dataset);
+    void afterCancel(db::Dataset *dataset);
+    void afterDelete(db::Dataset *dataset);
+    void afterScroll(db::Dataset *dataset);
+    void afterRefresh(db::Dataset *dataset);
+
+    // For views: what changed in the rows.
+    void rowsReset();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+    void stateChanged(db::DatasetState state);
+    void fieldChanged(db::Field *field);
+    // The key of the current row changed without a move (a new row got its key on post).
+    void currentKeyChanged();
+
+protected:
+    // The select, prepared and with its parameters set, ready to open.
+    virtual fb::Statement *prepareSelect() = 0;
+    virtual void releaseSelect() = 0;
+    virtual void applyInsert(Row &row) = 0;
+    virtual void applyUpdate(const Row &oldRow, Row &row) = 0;
+    virtual void applyDelete(const Row &row) = 0;
+    // Re-reads row from the server; false when it is gone.
+    virtual bool rereadRow(Row &row) = 0;
+    // Called after the before-post event and before the required test.
+    virtual void prepareNewRowForPost(Row &) {}
+    virtual void editEmpty() { append(); }
+
+    const fb::MessageLayout &layout() const { return m_layout; }
+    const Row &row(int index) const { return m_rows.at(size_t(index)); }
+    Row &currentRowData() { return m_rows.at(size_t(m_current)); }
+    // Sets the statement's parameters from a row: OLD_X from oldRow, X from row.
+    void bindRow(fb::Statement &statement, const Row &row, const Row *oldRow) const;
+    // Copies the output of a singleton statement into row by column name.
+    void copyOutput(const fb::Statement &statement, Row &row) const;
+    QVariant columnValue(const Row &row, int column) const;
+    int columnOf(const QString &name) const { return m_layout.indexOf(name); }
+
+private:
+    void bindFields();
+    void setState(DatasetState state);
+    bool ensureFetched(int row);
+    void scrolled();
+    void requireActive() const;
+    void requireBrowse(const char *operation) const;
+
+    fb::Connection *m_connection;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    bool m_dynamicFields = false;
+    DatasetState m_state = DatasetState::Inactive;
+    fb::Statement *m_cursor = nullptr;
+    fb::MessageLayout m_layout;
+    std::vector<Row> m_rows;
+    Row m_oldRow;
+    int m_current = -1;
+    int m_rowBeforeInsert = -1;
+    bool m_allFetched = true;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+};
+
+}

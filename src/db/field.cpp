@@ -1,0 +1,192 @@
+#include "field.h"
+
+#include "dataset.h"
+
+#include <fb/codec.h>
+#include <fb/error.h>
+
+#include <QLocale>
+
+namespace db {
+
+Field::Field(Dataset *dataset, const QString &fieldName, FieldType type, int size)
+    : m_dataset(dataset)
+    , m_fieldName(fieldName)
+    , m_type(type)
+    , m_size(type == FieldType::String ? (size > 0 ? size : 20) : 0)
+{
+}
+
+QString Field::objectName() const
+{
+    return m_dataset->objectName() + m_fieldName;
+}
+
+bool Field::isNumeric() const
+{
+    return m_type == FieldType::Integer || m_type == FieldType::SmallInt || m_type == FieldType::Float;
+}
+
+QVariant Field::value() const
+{
+    const int row = m_dataset->currentRow();
+    return row < 0 ? QVariant() : valueAt(row);
+}
+
+QVariant Field::valueAt(int row) const
+{
+    return normalized(m_dataset->rawValue(row, this));
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QVariant Field::normalized(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        if (value.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const int n = value.toString().trimmed().toInt(&ok);
+            return ok ? QVariant(n) : value;
+        }
+        return value.toInt();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::String:
+        return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
+    case FieldType::DateTime:
+        return value.toDateTime();
+    case FieldType::Blob:
+        if (value.typeId() == QMetaType::QString)
+            return fb::cp1254::encode(value.toString(), m_fieldName);
+        return value.toByteArray();
+    }
+    return value;
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (m_type == FieldType::Blob)
+        return fb::cp1254::decode(v.toByteArray());
+    if (m_type == FieldType::DateTime)
+        return formatDateTime(v.toDateTime());
+    if (m_type == FieldType::Float)
+        return QLocale(QLocale::Turkish).toString(v.toDouble(), 'g', 15).remove(QLocale(QLocale::Turkish).groupSeparator());
+    return v.toString();
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    bool ok = false;
+    const int n = v.typeId() == QMetaType::QString ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
+    if (!ok)
+        throw fb::Error(QStringLiteral("\"%1\" geçerli bir tam sayı değil.").arg(v.toString()));
+    return n;
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
+}
+
+QDateTime Field::asDateTime() const
+{
+    return value().toDateTime();
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    if (m_type == FieldType::Blob || v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return fb::cp1254::encode(v.toString(), m_fieldName);
+}
+
+QString Field::displayText() const
+{
+    const int row = m_dataset->currentRow();
+    return row < 0 ? QString() : displayTextAt(row);
+}
+
+QString Field::displayTextAt(int row) const
+{
+    return format(valueAt(row));
+}
+
+QString Field::format(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::Float:
+        if (!m_displayFormat.isEmpty())
+            return formatNumber(v.toDouble(), m_displayFormat);
+        return QLocale(QLocale::Turkish).toString(v.toDouble(), 'g', 15).remove(QLocale(QLocale::Turkish).groupSeparator());
+    case FieldType::DateTime:
+        return formatDateTime(v.toDateTime());
+    case FieldType::Blob:
+        return fb::cp1254::decode(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QString Field::editText() const
+{
+    if (m_type == FieldType::Float && !isNull())
+        return asString();
+    return displayText();
+}
+
+void Field::setValue(const QVariant &value)
+{
+    QVariant v = normalized(value);
+    if (m_type == FieldType::String && v.isValid()) {
+        QString text = v.toString();
+        if (text.size() > m_size)
+            text.truncate(m_size);
+        v = text;
+    }
+    m_dataset->setFieldValue(this, v);
+}
+
+QString formatNumber(double value, const QString &pattern)
+{
+    const QLocale turkish(QLocale::Turkish);
+    const qsizetype point = pattern.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+    const bool grouped = pattern.contains(u',');
+    QString text = turkish.toString(value, 'f', decimals);
+    if (!grouped)
+        text.remove(turkish.groupSeparator());
+    // "-0,00" reads oddly for a value that rounds to zero.
+    if (text.startsWith(turkish.negativeSign()) && text.count(u'0') + text.count(turkish.decimalPoint())
+                                                          + text.count(turkish.groupSeparator()) + 1 == text.size())
+        text.remove(0, 1);
+    return text;
+}
+
+QString formatDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.time() == QTime(0, 0))
+        return value.toString(QStringLiteral("dd.MM.yyyy"));
+    return value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+}

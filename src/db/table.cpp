@@ -1,0 +1,94 @@
+#include "table.h"
+
+#include <fb/error.h>
+#include <fb/statement.h>
+
+namespace db {
+namespace {
+
+const QString kRowAddress = QStringLiteral("VELKORA_DBKEY");
+
+}
+
+Table::Table(fb::Connection *connection, const QString &name, const QString &tableName, QObject *parent)
+    : Dataset(connection, name, parent)
+    , m_tableName(tableName)
+{
+}
+
+Table::~Table() = default;
+
+fb::Statement &Table::statement(std::unique_ptr<fb::Statement> &slot, const QString &sql)
+{
+    if (!slot || slot->sql() != sql)
+        slot = std::make_unique<fb::Statement>(connection(), sql);
+    return *slot;
+}
+
+QStringList Table::columns() const
+{
+    QStringList names;
+    for (int i = 0; i < layout().count(); ++i) {
+        if (layout().column(i).name != kRowAddress)
+            names.append(layout().column(i).name);
+    }
+    return names;
+}
+
+fb::Statement *Table::prepareSelect()
+{
+    return &statement(m_select, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T").arg(kRowAddress, m_tableName));
+}
+
+void Table::releaseSelect()
+{
+    m_select.reset();
+}
+
+void Table::applyInsert(Row &row)
+{
+    const QStringList names = columns();
+    fb::Statement &insert = statement(
+        m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING RDB$DB_KEY")
+                      .arg(m_tableName, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))));
+    bindRow(insert, row, nullptr);
+    insert.execute();
+    fb::MessageLayout::copyValue(insert.output(), insert.outputBuffer(), 0, layout(), row.data.data(),
+                                 columnOf(kRowAddress));
+}
+
+void Table::applyUpdate(const Row &oldRow, Row &row)
+{
+    QStringList assignments;
+    for (const QString &name : columns())
+        assignments.append(QStringLiteral("%1 = :%1").arg(name));
+    fb::Statement &modify = statement(m_modify, QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :OLD_%3")
+                                                    .arg(m_tableName, assignments.join(QStringLiteral(", ")), kRowAddress));
+    bindRow(modify, row, &oldRow);
+    modify.execute();
+    if (modify.affectedRows() == 0)
+        throw fb::Error(QStringLiteral("%1 tablosundaki kayıt başka bir kullanıcı tarafından silinmiş.").arg(m_tableName));
+}
+
+void Table::applyDelete(const Row &row)
+{
+    fb::Statement &remove =
+        statement(m_delete, QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = :%2").arg(m_tableName, kRowAddress));
+    bindRow(remove, row, nullptr);
+    remove.execute();
+}
+
+bool Table::rereadRow(Row &row)
+{
+    fb::Statement &refresh = statement(
+        m_refresh, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T WHERE T.RDB$DB_KEY = :%1").arg(kRowAddress, m_tableName));
+    bindRow(refresh, row, nullptr);
+    refresh.open();
+    const bool found = refresh.fetch();
+    if (found)
+        copyOutput(refresh, row);
+    refresh.closeCursor();
+    return found;
+}
+
+}

@@ -1,0 +1,85 @@
+#include "codec.h"
+
+#include "error.h"
+
+#include <QHash>
+#include <QStringDecoder>
+
+#include <array>
+
+namespace fb::cp1254 {
+namespace {
+
+struct Tables
+{
+    std::array<char16_t, 256> toUnicode {};
+    QHash<char16_t, char> fromUnicode;
+
+    Tables()
+    {
+        QStringDecoder decoder("windows-1254");
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            const QString s = decoder.decode(QByteArrayView(&c, 1));
+            // ICU maps every byte; the fallback keeps the table total should a build lack it.
+            const char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(byte);
+            toUnicode[byte] = u;
+            fromUnicode.insert(u, c);
+        }
+    }
+};
+
+const Tables &tables()
+{
+    static const Tables t;
+    return t;
+}
+
+}
+
+QString decode(const char *data, qsizetype size)
+{
+    const auto &map = tables().toUnicode;
+    QString out(size, Qt::Uninitialized);
+    auto *dst = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < size; ++i)
+        dst[i] = map[static_cast<unsigned char>(data[i])];
+    return out;
+}
+
+qsizetype firstUnmappable(const QString &text)
+{
+    const auto &map = tables().fromUnicode;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0x80 && !map.contains(u))
+            return i;
+    }
+    return -1;
+}
+
+QByteArray encode(const QString &text, const QString &fieldName)
+{
+    const auto &map = tables().fromUnicode;
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80) {
+            out[i] = char(u);
+            continue;
+        }
+        const auto it = map.constFind(u);
+        if (it == map.constEnd()) {
+            // A surrogate pair is one character to the user.
+            const QString shown = text.at(i).isHighSurrogate() && i + 1 < text.size() ? text.mid(i, 2)
+                                                                                        : text.mid(i, 1);
+            throw Error(QStringLiteral("\"%1\" alanındaki \"%2\" karakteri Türkçe kod sayfasında (1254) yok; "
+                                       "bu karakter kaydedilemez.")
+                            .arg(fieldName, shown));
+        }
+        out[i] = *it;
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,217 @@
+#include "connection.h"
+
+#include "client.h"
+#include "codec.h"
+#include "error.h"
+#include "statement.h"
+
+#include <ibase.h>
+
+namespace fb {
+
+Connection::Connection()
+    : m_user(serverUser())
+    , m_password(serverPassword())
+{
+}
+
+Connection::~Connection()
+{
+    try {
+        disconnect();
+    } catch (const Error &) {
+        // Nothing can be reported while the program ends.
+    }
+}
+
+void Connection::setCredentials(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+QByteArray Connection::encodedName(const QString &name)
+{
+    return cp1254::firstUnmappable(name) < 0 ? cp1254::encode(name, QStringLiteral("Database")) : name.toUtf8();
+}
+
+QByteArray Connection::dpb(bool forCreate, int pageSize) const
+{
+    Status status;
+    Firebird::IXpbBuilder *builder = util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    builder->insertString(&status, isc_dpb_user_name, m_user.toUtf8().constData());
+    builder->insertString(&status, isc_dpb_password, m_password.toUtf8().constData());
+    builder->insertInt(&status, isc_dpb_sql_dialect, 3);
+    if (forCreate) {
+        builder->insertInt(&status, isc_dpb_page_size, pageSize);
+        builder->insertString(&status, isc_dpb_set_db_charset, "NONE");
+    }
+    QByteArray bytes(reinterpret_cast<const char *>(builder->getBuffer(&status)),
+                     int(builder->getBufferLength(&status)));
+    builder->dispose();
+    return bytes;
+}
+
+void Connection::connect()
+{
+    if (m_attachment)
+        return;
+    if (m_databaseName.trimmed().isEmpty())
+        throw Error(QStringLiteral("Veritabanı adı belirtilmemiş; bağlantı kurulamaz."));
+    Status status;
+    const QByteArray params = dpb(false);
+    m_attachment = provider()->attachDatabase(&status, encodedName(m_databaseName).constData(), unsigned(params.size()),
+                                              reinterpret_cast<const unsigned char *>(params.constData()));
+}
+
+void Connection::disconnect()
+{
+    if (!m_attachment)
+        return;
+    for (Statement *statement : m_statements)
+        statement->release();
+    m_statements.clear();
+    Status status;
+    if (m_transaction) {
+        try {
+            commit();
+        } catch (const Error &) {
+            m_transaction->release();
+            m_transaction = nullptr;
+        }
+    }
+    Firebird::IAttachment *attachment = m_attachment;
+    m_attachment = nullptr;
+    try {
+        attachment->detach(&status);
+    } catch (const Error &) {
+        attachment->release();
+        throw;
+    }
+}
+
+void Connection::startTransaction()
+{
+    if (m_transaction)
+        return;
+    if (!m_attachment)
+        throw Error(QStringLiteral("Veritabanı bağlantısı yok."));
+    Status status;
+    Firebird::IXpbBuilder *tpb = util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&status, isc_tpb_read_committed);
+    tpb->insertTag(&status, isc_tpb_rec_version);
+    tpb->insertTag(&status, isc_tpb_nowait);
+    tpb->insertTag(&status, isc_tpb_write);
+    m_transaction = m_attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+    tpb->dispose();
+}
+
+void Connection::ensureTransaction()
+{
+    connect();
+    startTransaction();
+}
+
+void Connection::commitRetaining()
+{
+    if (!m_transaction)
+        throw Error(QStringLiteral("Açık bir işlem (transaction) yok."));
+    Status status;
+    m_transaction->commitRetaining(&status);
+}
+
+void Connection::rollbackRetaining()
+{
+    if (!m_transaction)
+        throw Error(QStringLiteral("Açık bir işlem (transaction) yok."));
+    Status status;
+    m_transaction->rollbackRetaining(&status);
+}
+
+void Connection::commit()
+{
+    if (!m_transaction)
+        return;
+    // Cursors belong to the transaction; they end with it.
+    for (Statement *statement : m_statements)
+        statement->closeCursor();
+    Status status;
+    m_transaction->commit(&status);
+    m_transaction = nullptr;
+}
+
+QByteArray Connection::readBlob(const ISC_QUAD &id)
+{
+    ensureTransaction();
+    Status status;
+    ISC_QUAD blobId = id;
+    Firebird::IBlob *blob = m_attachment->openBlob(&status, m_transaction, &blobId, 0, nullptr);
+    QByteArray bytes;
+    char segment[32768];
+    try {
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(&status, sizeof segment, segment, &got);
+            if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
+                bytes.append(segment, int(got));
+            else
+                break;
+        }
+        blob->close(&status);
+    } catch (const Error &) {
+        blob->release();
+        throw;
+    }
+    return bytes;
+}
+
+ISC_QUAD Connection::writeBlob(const QByteArray &bytes)
+{
+    ensureTransaction();
+    Status status;
+    ISC_QUAD id {};
+    Firebird::IBlob *blob = m_attachment->createBlob(&status, m_transaction, &id, 0, nullptr);
+    try {
+        constexpr int kSegment = 32768;
+        for (int pos = 0; pos < bytes.size(); pos += kSegment) {
+            const int size = std::min(kSegment, int(bytes.size()) - pos);
+            blob->putSegment(&status, unsigned(size), bytes.constData() + pos);
+        }
+        blob->close(&status);
+    } catch (const Error &) {
+        blob->release();
+        throw;
+    }
+    return id;
+}
+
+qint64 Connection::nextGeneratorValue(const QString &generator)
+{
+    Statement statement(this, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator));
+    statement.open();
+    if (!statement.fetch())
+        throw Error(QStringLiteral("%1 sayacından değer alınamadı.").arg(generator));
+    return statement.value(0).toLongLong();
+}
+
+void Connection::execute(const QString &sql)
+{
+    ensureTransaction();
+    Status status;
+    const QByteArray bytes = cp1254::encode(sql, QStringLiteral("SQL"));
+    m_attachment->execute(&status, m_transaction, unsigned(bytes.size()), bytes.constData(), SQL_DIALECT_V6,
+                          nullptr, nullptr, nullptr, nullptr);
+}
+
+void Connection::createDatabase(const QString &path, int pageSize)
+{
+    Connection owner;
+    Status status;
+    const QByteArray params = owner.dpb(true, pageSize);
+    Firebird::IAttachment *attachment = provider()->createDatabase(
+        &status, encodedName(path).constData(), unsigned(params.size()),
+        reinterpret_cast<const unsigned char *>(params.constData()));
+    attachment->detach(&status);
+}
+
+}

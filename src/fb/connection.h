@@ -1,0 +1,90 @@
+#pragma once
+
+#include <firebird/Interface.h>
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+namespace fb {
+
+class Statement;
+
+// One attachment and the one transaction of the program: read committed, record versions, no wait.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    QString databaseName() const { return m_databaseName; }
+    void setCredentials(const QString &user, const QString &password);
+
+    void connect();
+    // Commits an open transaction first, as closing the program does.
+    void disconnect();
+    bool isConnected() const { return m_attachment != nullptr; }
+
+    void startTransaction();
+    bool inTransaction() const { return m_transaction != nullptr; }
+    void commitRetaining();
+    void rollbackRetaining();
+    void commit();
+
+    // Connects and starts the transaction when they are missing, as opening a dataset does.
+    void ensureTransaction();
+
+    QByteArray readBlob(const ISC_QUAD &id);
+    ISC_QUAD writeBlob(const QByteArray &bytes);
+    qint64 nextGeneratorValue(const QString &generator);
+    // Runs one statement without result, for schema scripts and one-off updates.
+    void execute(const QString &sql);
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+    Firebird::ITransaction *transaction() const { return m_transaction; }
+
+    // Makes a new empty database file (dialect 3, character set NONE) and leaves it detached.
+    static void createDatabase(const QString &path, int pageSize = 8192);
+    // The name the client library expects: local paths as they stand, others through 1254 bytes.
+    static QByteArray encodedName(const QString &name);
+
+private:
+    friend class Statement;
+    void registerStatement(Statement *statement) { m_statements.insert(statement); }
+    void unregisterStatement(Statement *statement) { m_statements.remove(statement); }
+    QByteArray dpb(bool forCreate, int pageSize = 0) const;
+
+    QString m_databaseName;
+    QString m_user;
+    QString m_password;
+    Firebird::IAttachment *m_attachment = nullptr;
+    Firebird::ITransaction *m_transaction = nullptr;
+    QSet<Statement *> m_statements;
+};
+
+}
+
+namespace fb {
+
+// The program's one transaction, as the windows address it.
+class Transaction
+{
+public:
+    explicit Transaction(Connection *connection)
+        : m_connection(connection)
+    {
+    }
+
+    void start() { m_connection->startTransaction(); }
+    bool isActive() const { return m_connection->inTransaction(); }
+    void commitRetaining() { m_connection->commitRetaining(); }
+    void rollbackRetaining() { m_connection->rollbackRetaining(); }
+
+private:
+    Connection *m_connection;
+};
+
+}

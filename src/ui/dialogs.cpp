@@ -1,0 +1,75 @@
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+namespace {
+
+class WidgetDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        box.exec();
+    }
+
+    bool question(QWidget *parent, const QString &text, bool yesIsDefault) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
+        box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    void plainMessage(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        box.exec();
+    }
+
+    std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
+                                 const QString &value) override
+    {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        dialog.setOkButtonText(QStringLiteral("Tamam"));
+        dialog.setCancelButtonText(QStringLiteral("İptal"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+
+    void error(QWidget *parent, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        box.exec();
+    }
+};
+
+WidgetDialogs g_widgetDialogs;
+Dialogs *g_current = &g_widgetDialogs;
+
+}
+
+Dialogs &dialogs()
+{
+    return *g_current;
+}
+
+void setDialogs(Dialogs *dialogs)
+{
+    g_current = dialogs ? dialogs : &g_widgetDialogs;
+}
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+// Every message, question and input of the program goes through here, so tests can answer them.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A message box with an empty title and an OK button.
+    virtual void message(QWidget *parent, const QString &text) = 0;
+    // Yes and No, no icon, empty title; true for Yes.
+    virtual bool question(QWidget *parent, const QString &text, bool yesIsDefault = true) = 0;
+    // A plain message dialog titled with the application's name.
+    virtual void plainMessage(QWidget *parent, const QString &text) = 0;
+    // A one-line input; nothing when cancelled.
+    virtual std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
+                                         const QString &value) = 0;
+    // The standard error report: the error's text, and the program carries on.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+};
+
+Dialogs &dialogs();
+// Tests install their own; nullptr restores the real one.
+void setDialogs(Dialogs *dialogs);
+
+}
