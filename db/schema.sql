@@ -140,11 +140,11 @@ BEGIN
         BORC = COALESCE(BORC, 0) + :D_BORC,
         ALACAK = COALESCE(ALACAK, 0) + :D_ALACAK,
         BAKIYE = COALESCE(BORC, 0) + :D_BORC - COALESCE(ALACAK, 0) - :D_ALACAK,
-        BT = CASE
+        BT = TRIM(CASE
                  WHEN COALESCE(BORC, 0) + :D_BORC - COALESCE(ALACAK, 0) - :D_ALACAK >= 0.005 THEN 'BORCLU'
                  WHEN COALESCE(BORC, 0) + :D_BORC - COALESCE(ALACAK, 0) - :D_ALACAK <= -0.005 THEN 'ALACAKLI'
                  ELSE 'KAPALI'
-             END
+             END)
     WHERE CARI_ID = :CARI_ID;
     RDB$SET_CONTEXT('USER_TRANSACTION', 'VELKORA_TOTALS', NULL);
     WHEN ANY DO
@@ -159,11 +159,11 @@ AS
 BEGIN
     IF (INSERTING AND NEW.AKTIFLIK IS NULL) THEN
         NEW.AKTIFLIK = 1;
-    NEW.TURU = CASE
-                   WHEN NEW.TURU_ID IS NULL THEN NULL
-                   WHEN TRIM(NEW.TURU_ID) = '1' THEN 'BORC'
-                   ELSE 'ALACAK'
-               END;
+    NEW.TURU = TRIM(CASE
+                        WHEN NEW.TURU_ID IS NULL THEN NULL
+                        WHEN TRIM(NEW.TURU_ID) = '1' THEN 'BORC'
+                        ELSE 'ALACAK'
+                    END);
 END^
 
 /* Totals move by deltas: what the old row counted is taken away, what the new row counts is added.

@@ -1,0 +1,135 @@
+#include <testdb.h>
+
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <fb/statement.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ResetProgramState();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dm = std::make_unique<Tdm>(nullptr);
+        m_dm->IBDatabase->setDatabaseName(testing::freshDatabase(m_dir->path()));
+    }
+
+    void cleanup()
+    {
+        m_dm.reset();
+        m_dir.reset();
+    }
+
+    void nothingRunsAtCreation()
+    {
+        QVERIFY(!m_dm->IBDatabase->isConnected());
+        QVERIFY(!m_dm->IBTransaction->isActive());
+        QVERIFY(!m_dm->Q_Cari->isActive());
+        QCOMPARE(m_dm->Q_CariBORC->displayFormat(), QStringLiteral("###,###,##0.00"));
+        QCOMPARE(m_dm->Q_CariHareketE_KULLANICI_TARIH->objectName(), QStringLiteral("Q_CariHareketE_KULLANICI_TARIH"));
+    }
+
+    void openingAccountsOpensTransactionsOnce()
+    {
+        m_dm->Q_Cari->open();  // connects and starts the transaction on the way
+        QVERIFY(m_dm->IBTransaction->isActive());
+        QVERIFY(m_dm->Q_CariHareket->isActive());
+        QSignalSpy reopened(m_dm->Q_CariHareket, &db::Dataset::afterOpen);
+        m_dm->Q_Cari->open();
+        QCOMPARE(reopened.count(), 0);
+    }
+
+    void newVoucherIsStampedAndTakesTheAccountInView()
+    {
+        CurrentUserId = QStringLiteral("1");
+        m_dm->Q_Cari->open();
+        m_dm->Q_CariHareket->append();
+        QCOMPARE(UnsavedChanges, 1);
+        QCOMPARE(m_dm->Q_CariHareketE_KULLANICI_ID->asInteger(), 1);
+        QVERIFY(qAbs(m_dm->Q_CariHareketE_KULLANICI_TARIH->asDateTime().secsTo(QDateTime::currentDateTime())) < 5);
+        m_dm->Q_CariHareketBORC->setValue(10);
+        m_dm->Q_CariHareket->post();  // no account in view: an empty account key
+        QVERIFY(m_dm->Q_CariHareketCARI_ID->isNull());
+        QVERIFY(m_dm->Q_CariHareketSN->asInteger() > 0);
+
+        addAccount(QStringLiteral("HESAP"));
+        m_dm->Q_Cari->close();
+        m_dm->Q_Cari->open();
+        m_dm->Q_CariHareket->close();
+        m_dm->Q_CariHareket->setSelectSql(QStringLiteral("select * from CARI_HAREKET"));
+        m_dm->Q_CariHareket->open();
+        UnsavedChanges = 0;
+        m_dm->Q_CariHareket->edit();
+        QCOMPARE(UnsavedChanges, 1);
+        m_dm->Q_CariHareket->post();  // a changed row takes the account in view
+        QCOMPARE(m_dm->Q_CariHareketCARI_ID->asInteger(), m_dm->Q_CariCARI_ID->asInteger());
+    }
+
+    void refreshPutsTransactionsOnFirstRowAndLocateBySNFindsExactly()
+    {
+        const int account = addAccount(QStringLiteral("HESAP"));
+        for (int sn : {10, 20, 30, 40})
+            exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, TARIH) VALUES (%1, %2, 1, '2026-01-%3')")
+                     .arg(sn).arg(account).arg(sn / 10));
+        m_dm->Q_Cari->open();
+        m_dm->Q_CariHareket->close();
+        m_dm->Q_CariHareket->setSelectSql(QStringLiteral(
+            "SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
+        m_dm->Q_CariHareket->open();
+        m_dm->Q_CariHareket->last();
+        m_dm->Q_Cari->refresh();
+        QCOMPARE(m_dm->Q_CariHareketSN->asInteger(), 10);
+        LocateBySN(30, m_dm->Q_CariHareket);
+        QCOMPARE(m_dm->Q_CariHareket->currentRow(), 2);
+        LocateBySN(31, m_dm->Q_CariHareket);
+        QCOMPARE(m_dm->Q_CariHareketSN->asInteger(), 30);
+        QCOMPARE(m_dm->Q_CariBORC->displayText(), QStringLiteral("4,00"));
+    }
+
+    void amountsDisplayWithTurkishSeparators_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouped") << 1234567.891 << "1.234.567,89";
+        QTest::newRow("small") << 0.5 << "0,50";
+        QTest::newRow("negative") << -1500.0 << "-1.500,00";
+        QTest::newRow("rounds to zero") << -0.001 << "0,00";
+    }
+
+    void amountsDisplayWithTurkishSeparators()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(m_dm->Q_CariBORC->format(value), shown);
+    }
+
+private:
+    void exec(const QString &sql)
+    {
+        m_dm->IBDatabase->ensureTransaction();
+        fb::Statement statement(m_dm->IBDatabase, sql);
+        statement.execute();
+    }
+
+    int addAccount(const QString &name)
+    {
+        m_dm->IBDatabase->ensureTransaction();
+        fb::Statement insert(m_dm->IBDatabase, QStringLiteral(
+            "INSERT INTO CARI (CARI_ID, CARI_ADI) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), :N) RETURNING CARI_ID"));
+        insert.setParameter(QStringLiteral("N"), name);
+        insert.execute();
+        return insert.value(0).toInt();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Tdm> m_dm;
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

@@ -1,0 +1,125 @@
+#include <testdb.h>
+
+#include <database.h>
+#include <db/query.h>
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/statement.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Two users on one book: each test runs in-process (embedded) and, when a test server is
+// configured, through the loopback server.
+class TestConcurrency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QFETCH_GLOBAL(bool, server);
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (server) {
+            if (testing::testServer().isEmpty())
+                QSKIP("VELKORA_TEST_SERVER is not set");
+            // The server runs as its own user: it makes and owns the file.
+            QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
+            m_name = testing::testServer() + u':' + m_dir->filePath(QStringLiteral("shared.fdb"));
+            schema::createDatabase(m_name, false);
+        } else {
+            m_name = testing::freshDatabase(m_dir->path());
+        }
+        m_first = connect();
+        m_second = connect();
+        fb::Statement account(m_first.get(), QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_ADI) VALUES (1, 'ORTAK HESAP')"));
+        account.execute();
+        m_first->commitRetaining();
+    }
+
+    void cleanup()
+    {
+        m_first.reset();
+        m_second.reset();
+        m_dir.reset();
+    }
+
+    void nowaitConflictFailsAtOnceAndLosesNothing()
+    {
+        fb::Statement mine(m_first.get(), QStringLiteral("UPDATE CARI SET CARI_ADI = 'BİRİNCİ' WHERE CARI_ID = 1"));
+        mine.execute();
+        fb::Statement theirs(m_second.get(), QStringLiteral("UPDATE CARI SET CARI_ADI = 'İKİNCİ' WHERE CARI_ID = 1"));
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            theirs.execute();
+            QFAIL("the second writer was not refused");
+        } catch (const fb::Error &error) {
+            QVERIFY(error.isLockConflict());
+            QVERIFY(!error.isConnectionLost());
+            QVERIFY(error.message().contains(QStringLiteral("update conflicts")));
+        }
+        QVERIFY2(clock.elapsed() < 2000, "nowait waited");
+        m_first->commitRetaining();
+        // The refused transaction is still usable and a retry succeeds.
+        theirs.execute();
+        m_second->commitRetaining();
+        fb::Statement read(m_first.get(), QStringLiteral("SELECT CARI_ADI FROM CARI WHERE CARI_ID = 1"));
+        read.open();
+        QVERIFY(read.fetch());
+        QCOMPARE(read.value(0).toString(), QStringLiteral("İKİNCİ"));
+    }
+
+    void savingAnAccountKeepsAnotherUsersVoucherInTheTotals()
+    {
+        db::Query card(m_first.get(), QStringLiteral("Q_Cari"));
+        card.setSelectSql(QStringLiteral("select * from CARI"));
+        card.setModifySql(QStringLiteral("update CARI set CARI_ADI = :CARI_ADI, BORC = :BORC, ALACAK = :ALACAK, "
+                                         "BAKIYE = :BAKIYE, BT = :BT where CARI_ID = :OLD_CARI_ID"));
+        card.setRefreshSql(QStringLiteral("select * from CARI where CARI_ID = :CARI_ID"));
+        card.open();
+        QVERIFY(card.fieldByName(QStringLiteral("BORC"))->isNull());
+
+        fb::Statement voucher(m_second.get(), QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC) VALUES (1, 1, 250)"));
+        voucher.execute();
+        m_second->commitRetaining();
+
+        card.edit();
+        card.fieldByName(QStringLiteral("CARI_ADI"))->setValue(QStringLiteral("YENİ ADI"));
+        card.post();
+        m_first->commitRetaining();
+        QCOMPARE(card.fieldByName(QStringLiteral("BORC"))->asFloat(), 250.0);
+        QCOMPARE(card.fieldByName(QStringLiteral("BT"))->asString(), QStringLiteral("BORCLU"));
+        fb::Statement read(m_second.get(), QStringLiteral("SELECT BORC, CARI_ADI FROM CARI WHERE CARI_ID = 1"));
+        read.open();
+        QVERIFY(read.fetch());
+        QCOMPARE(read.value(0).toDouble(), 250.0);
+        QCOMPARE(read.value(1).toString(), QStringLiteral("YENİ ADI"));
+    }
+
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("embedded") << false;
+        QTest::newRow("server") << true;
+    }
+
+private:
+    std::unique_ptr<fb::Connection> connect()
+    {
+        auto connection = std::make_unique<fb::Connection>();
+        connection->setDatabaseName(m_name);
+        connection->ensureTransaction();
+        return connection;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_name;
+    std::unique_ptr<fb::Connection> m_first;
+    std::unique_ptr<fb::Connection> m_second;
+};
+
+QTEST_GUILESS_MAIN(TestConcurrency)
+#include "tst_concurrency.moc"

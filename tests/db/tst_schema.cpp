@@ -1,0 +1,199 @@
+#include <testdb.h>
+
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/statement.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Totals
+{
+    QVariant borc, alacak, bakiye, bt;
+};
+
+}
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_db = std::make_unique<fb::Connection>();
+        m_db->setDatabaseName(testing::freshDatabase(m_dir->path()));
+        m_db->ensureTransaction();
+        m_a = addAccount(QStringLiteral("ALİ VELİ"));
+        m_b = addAccount(QStringLiteral("AYŞE"));
+    }
+
+    void cleanup()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    void newRowsBecomeActive()
+    {
+        const int sn = addVoucher(m_a, 10, {});
+        QCOMPARE(scalar(QStringLiteral("SELECT AKTIFLIK FROM CARI WHERE CARI_ID = %1").arg(m_a)).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT AKTIFLIK FROM CARI_HAREKET WHERE SN = %1").arg(sn)).toInt(), 1);
+        exec(QStringLiteral("INSERT INTO CARI (CARI_ID, AKTIFLIK) VALUES (99, 2)"));
+        QCOMPARE(scalar(QStringLiteral("SELECT AKTIFLIK FROM CARI WHERE CARI_ID = 99")).toInt(), 2);
+    }
+
+    void totalsFollowEveryChange()
+    {
+        QVERIFY(totals(m_a).borc.isNull());
+        const int debit = addVoucher(m_a, 100, {});
+        checkTotals(m_a, 100, 0, 100, "BORCLU");
+        const int credit = addVoucher(m_a, {}, 130.5);
+        checkTotals(m_a, 100, 130.5, -30.5, "ALACAKLI");
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET BORC = 130.5 WHERE SN = %1").arg(debit));
+        checkTotals(m_a, 130.5, 130.5, 0, "KAPALI");
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 2 WHERE SN = %1").arg(credit));
+        checkTotals(m_a, 130.5, 0, 130.5, "BORCLU");
+        // A deleted voucher that changes further counts no more.
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET ALACAK = 999 WHERE SN = %1").arg(credit));
+        checkTotals(m_a, 130.5, 0, 130.5, "BORCLU");
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET CARI_ID = %1 WHERE SN = %2").arg(m_b).arg(debit));
+        checkTotals(m_a, 0, 0, 0, "KAPALI");
+        checkTotals(m_b, 130.5, 0, 130.5, "BORCLU");
+        exec(QStringLiteral("DELETE FROM CARI_HAREKET WHERE SN = %1").arg(debit));
+        checkTotals(m_b, 0, 0, 0, "KAPALI");
+        // Re-activating a voucher counts it again.
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 1 WHERE SN = %1").arg(credit));
+        checkTotals(m_a, 0, 999, -999, "ALACAKLI");
+    }
+
+    void clientCannotOverwriteTotals()
+    {
+        addVoucher(m_a, 100, {});
+        exec(QStringLiteral("UPDATE CARI SET CARI_ADI = 'YENİ AD', BORC = 0, ALACAK = 5, BAKIYE = -5, BT = 'X' "
+                            "WHERE CARI_ID = %1").arg(m_a));
+        checkTotals(m_a, 100, 0, 100, "BORCLU");
+        QCOMPARE(scalar(QStringLiteral("SELECT CARI_ADI FROM CARI WHERE CARI_ID = %1").arg(m_a)).toString(),
+                 QStringLiteral("YENİ AD"));
+        // The protection does not leak into later updates of the same transaction.
+        addVoucher(m_a, 1, {});
+        checkTotals(m_a, 101, 0, 101, "BORCLU");
+    }
+
+    void kindTextFollowsKindCode_data()
+    {
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QVariant>("kind");
+        QTest::newRow("text 1") << QVariant("1") << QVariant("BORC");
+        QTest::newRow("integer 2") << QVariant(2) << QVariant("ALACAK");
+        QTest::newRow("other") << QVariant("7") << QVariant("ALACAK");
+        QTest::newRow("empty") << QVariant() << QVariant();
+    }
+
+    void kindTextFollowsKindCode()
+    {
+        QFETCH(QVariant, code);
+        QFETCH(QVariant, kind);
+        fb::Statement insert(m_db.get(), QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, TURU_ID) VALUES (77, :C, :T)"));
+        insert.setParameter(QStringLiteral("C"), m_a);
+        insert.setParameter(QStringLiteral("T"), code);
+        insert.execute();
+        QCOMPARE(scalar(QStringLiteral("SELECT TURU FROM CARI_HAREKET WHERE SN = 77")), kind);
+    }
+
+    void viewHasOneRowPerTransaction()
+    {
+        exec(QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI) VALUES (2, 'ikinci')"));
+        const int withUser = addVoucher(m_a, 5, {});
+        const int withoutUser = addVoucher(m_b, {}, 7);
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET E_KULLANICI_ID = NULL, S_KULLANICI_ID = 2 WHERE SN = %1").arg(withoutUser));
+        exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, E_KULLANICI_ID) VALUES (500, 12345, 42)"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM W_CARIHAREKET")).toInt(), 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT EKLEYEN FROM W_CARIHAREKET WHERE SN = %1").arg(withUser)).toString(),
+                 QStringLiteral("admin"));
+        QCOMPARE(scalar(QStringLiteral("SELECT CARI_ADI FROM W_CARIHAREKET WHERE SN = %1").arg(withUser)).toString(),
+                 QStringLiteral("ALİ VELİ"));
+        QCOMPARE(scalar(QStringLiteral("SELECT SILEN FROM W_CARIHAREKET WHERE SN = %1").arg(withoutUser)).toString(),
+                 QStringLiteral("ikinci"));
+        QVERIFY(scalar(QStringLiteral("SELECT EKLEYEN FROM W_CARIHAREKET WHERE SN = 500")).isNull());
+    }
+
+    void seededRows()
+    {
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AYAR")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT BENI_HATIRLA || '/' || CARIADI_CHAR FROM AYAR")).toString(),
+                 QStringLiteral("False/False"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM NUM")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 1 AND FIS_TIPI = 'B'")).toInt() > 0, true);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 2 AND FIS_TIPI = 'A'")).toInt() > 0, true);
+    }
+
+private:
+    void exec(const QString &sql)
+    {
+        fb::Statement statement(m_db.get(), sql);
+        statement.execute();
+    }
+
+    QVariant scalar(const QString &sql)
+    {
+        fb::Statement statement(m_db.get(), sql);
+        statement.open();
+        if (!statement.fetch())
+            return QVariant(QStringLiteral("<no row>"));
+        return statement.value(0);
+    }
+
+    int addAccount(const QString &name)
+    {
+        fb::Statement insert(m_db.get(), QStringLiteral(
+            "INSERT INTO CARI (CARI_ID, CARI_ADI, AKTIFLIK) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), :N, NULL) RETURNING CARI_ID"));
+        insert.setParameter(QStringLiteral("N"), name);
+        insert.execute();
+        return insert.value(0).toInt();
+    }
+
+    int addVoucher(int account, const QVariant &borc, const QVariant &alacak)
+    {
+        fb::Statement insert(m_db.get(), QStringLiteral(
+            "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, E_KULLANICI_ID, AKTIFLIK) "
+            "VALUES (GEN_ID(CARI_HAREKET_SN_GEN, 1), :C, :B, :A, :T, 1, NULL) RETURNING SN"));
+        insert.setParameter(QStringLiteral("C"), account);
+        insert.setParameter(QStringLiteral("B"), borc);
+        insert.setParameter(QStringLiteral("A"), alacak);
+        insert.setParameter(QStringLiteral("T"), borc.isValid() ? 1 : 2);
+        insert.execute();
+        return insert.value(0).toInt();
+    }
+
+    Totals totals(int account)
+    {
+        fb::Statement select(m_db.get(), QStringLiteral("SELECT BORC, ALACAK, BAKIYE, BT FROM CARI WHERE CARI_ID = :C"));
+        select.setParameter(QStringLiteral("C"), account);
+        select.open();
+        if (!select.fetch())
+            return {};
+        return {select.value(0), select.value(1), select.value(2), select.value(3)};
+    }
+
+    void checkTotals(int account, double borc, double alacak, double bakiye, const char *bt)
+    {
+        const Totals t = totals(account);
+        QVERIFY(qAbs(t.borc.toDouble() - borc) < 1e-9);
+        QVERIFY(qAbs(t.alacak.toDouble() - alacak) < 1e-9);
+        QVERIFY(qAbs(t.bakiye.toDouble() - bakiye) < 1e-9);
+        QCOMPARE(t.bt.toString(), QString::fromLatin1(bt));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<fb::Connection> m_db;
+    int m_a = 0;
+    int m_b = 0;
+};
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"

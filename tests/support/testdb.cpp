@@ -1,0 +1,32 @@
+#include "testdb.h"
+
+#include <database.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace testing {
+
+QString freshDatabase(const QString &folder, const QString &fileName)
+{
+    static QTemporaryDir templateFolder;
+    static const QString templatePath = [] {
+        const QString path = templateFolder.filePath(QStringLiteral("template.fdb"));
+        schema::createDatabase(path, false);
+        return path;
+    }();
+    const QString path = QDir(folder).filePath(fileName);
+    QFile::remove(path);
+    if (!QFile::copy(templatePath, path))
+        qFatal("cannot copy the template database to %s", qPrintable(path));
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QString testServer()
+{
+    return qEnvironmentVariable("VELKORA_TEST_SERVER");
+}
+
+}
