@@ -171,7 +171,6 @@ int Dataset::fetchMore(int count)
     if (m_allFetched || !m_cursor)
         return 0;
     const int first = int(m_rows.size());
-    const int length = int(m_layout.length());
     int got = 0;
     while (got < count) {
         if (!m_cursor->fetch()) {
@@ -181,7 +180,7 @@ int Dataset::fetchMore(int count)
             break;
         }
         Row row;
-        row.data = QByteArray(m_cursor->outputBuffer(), length);
+        row.data = m_layout.pack(m_cursor->outputBuffer());
         m_rows.push_back(std::move(row));
         ++got;
     }
@@ -308,7 +307,7 @@ void Dataset::append()
     m_oldRow = Row();
     m_rowBeforeInsert = m_current;
     Row row;
-    row.data = m_layout.newBuffer();
+    row.data = m_layout.pack(m_layout.newBuffer());
     m_rows.push_back(std::move(row));
     m_current = int(m_rows.size()) - 1;
     m_modified = false;
@@ -341,17 +340,19 @@ void Dataset::setFieldValue(Field *field, const QVariant &value)
         throw fb::Error(QStringLiteral("%1: kayıt düzenleme ya da ekleme durumunda değil.").arg(objectName()));
     const int column = field->columnIndex();
     Row &row = currentRowData();
+    QByteArray message = m_layout.unpacked(row.data);
     if (m_layout.column(column).kind == fb::ValueKind::Blob) {
         const bool null = !value.isValid() || value.isNull();
         row.blobs.insert(column, null ? QByteArray() : value.toByteArray());
         row.changedBlobs.insert(column);
         if (null)
-            m_layout.setNull(row.data.data(), column);
+            m_layout.setNull(message.data(), column);
         else
-            m_layout.setBlobId(row.data.data(), column, ISC_QUAD {});
+            m_layout.setBlobId(message.data(), column, ISC_QUAD {});
     } else {
-        m_layout.setValue(row.data.data(), column, value, field->fieldName());
+        m_layout.setValue(message.data(), column, value, field->fieldName());
     }
+    row.data = m_layout.pack(message.constData());
     m_modified = true;
     emit rowChanged(m_current);
     emit fieldChanged(field);
@@ -368,13 +369,13 @@ QVariant Dataset::rawValue(int rowIndex, const Field *field) const
 QVariant Dataset::columnValue(const Row &row, int column) const
 {
     if (m_layout.column(column).kind != fb::ValueKind::Blob)
-        return m_layout.value(row.data.constData(), column);
+        return m_layout.packedValue(row.data, column);
     const auto cached = row.blobs.constFind(column);
     if (cached != row.blobs.constEnd())
         return cached->isNull() ? QVariant() : QVariant(*cached);
-    if (m_layout.isNull(row.data.constData(), column))
+    if (m_layout.packedIsNull(row.data, column))
         return {};
-    const QByteArray bytes = m_connection->readBlob(m_layout.blobId(row.data.constData(), column));
+    const QByteArray bytes = m_connection->readBlob(m_layout.packedBlobId(row.data, column));
     // An empty blob is still a value, not NULL.
     row.blobs.insert(column, bytes.isNull() ? QByteArray("") : bytes);
     return row.blobs.value(column);
@@ -480,15 +481,20 @@ void Dataset::refresh()
 void Dataset::bindRow(fb::Statement &statement, const Row &row, const Row *oldRow) const
 {
     const QStringList &names = statement.parameterNames();
+    const QByteArray message = m_layout.unpacked(row.data);
+    const QByteArray oldMessage = oldRow && !oldRow->data.isEmpty() ? m_layout.unpacked(oldRow->data) : message;
     for (int i = 0; i < names.size(); ++i) {
         QString name = names.at(i);
         const Row *source = &row;
+        const QByteArray *sourceMessage = &message;
         int column = columnOf(name);
         if (column < 0 && name.startsWith(QStringLiteral("OLD_"))) {
             name = name.mid(4);
             column = columnOf(name);
-            if (oldRow && !oldRow->data.isEmpty())
+            if (oldRow && !oldRow->data.isEmpty()) {
                 source = oldRow;
+                sourceMessage = &oldMessage;
+            }
         }
         if (column < 0)
             throw fb::Error(QStringLiteral("%1: \"%2\" parametresine karşılık gelen alan yok.").arg(objectName(), names.at(i)));
@@ -496,14 +502,14 @@ void Dataset::bindRow(fb::Statement &statement, const Row &row, const Row *oldRo
             if (source->changedBlobs.contains(column)) {
                 const QByteArray bytes = source->blobs.value(column);
                 statement.setParameter(i, bytes.isNull() ? QVariant() : QVariant(bytes));
-            } else if (m_layout.isNull(source->data.constData(), column)) {
+            } else if (m_layout.isNull(sourceMessage->constData(), column)) {
                 statement.setParameter(i, QVariant());
             } else {
-                statement.input().setBlobId(statement.inputBuffer(), i, m_layout.blobId(source->data.constData(), column));
+                statement.input().setBlobId(statement.inputBuffer(), i, m_layout.blobId(sourceMessage->constData(), column));
             }
             continue;
         }
-        fb::MessageLayout::copyValue(m_layout, source->data.constData(), column, statement.input(),
+        fb::MessageLayout::copyValue(m_layout, sourceMessage->constData(), column, statement.input(),
                                      statement.inputBuffer(), i);
     }
 }
@@ -511,14 +517,16 @@ void Dataset::bindRow(fb::Statement &statement, const Row &row, const Row *oldRo
 void Dataset::copyOutput(const fb::Statement &statement, Row &row) const
 {
     const fb::MessageLayout &out = statement.output();
+    QByteArray message = m_layout.unpacked(row.data);
     for (int i = 0; i < out.count(); ++i) {
         const int column = columnOf(out.column(i).name);
         if (column < 0)
             continue;
-        fb::MessageLayout::copyValue(out, statement.outputBuffer(), i, m_layout, row.data.data(), column);
+        fb::MessageLayout::copyValue(out, statement.outputBuffer(), i, m_layout, message.data(), column);
         if (!row.changedBlobs.contains(column))
             row.blobs.remove(column);
     }
+    row.data = m_layout.pack(message.constData());
 }
 
 }

@@ -21,7 +21,7 @@ namespace db {
 
 enum class DatasetState { Inactive, Browse, Insert, Edit };
 
-// One fetched row: the select's output message, plus blob contents read or assigned.
+// One fetched row: the select's output, packed, plus blob contents read or assigned.
 struct Row
 {
     QByteArray data;

@@ -49,12 +49,11 @@ void Table::applyInsert(Row &row)
 {
     const QStringList names = columns();
     fb::Statement &insert = statement(
-        m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING RDB$DB_KEY")
-                      .arg(m_tableName, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))));
+        m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING RDB$DB_KEY AS %4")
+                      .arg(m_tableName, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :")), kRowAddress));
     bindRow(insert, row, nullptr);
     insert.execute();
-    fb::MessageLayout::copyValue(insert.output(), insert.outputBuffer(), 0, layout(), row.data.data(),
-                                 columnOf(kRowAddress));
+    copyOutput(insert, row);
 }
 
 void Table::applyUpdate(const Row &oldRow, Row &row)

@@ -226,17 +226,20 @@ QVariant MessageLayout::value(const char *buffer, int index) const
     if (isNull(buffer, index))
         return {};
     const char *p = buffer + c.offset;
+    if (c.sqlType == SQL_VARYING)
+        return decode(c, p + 2, load<unsigned short>(p));
+    return decode(c, p, c.length);
+}
+
+// p points at the value's bytes; for a VARCHAR, at its text of size bytes.
+QVariant MessageLayout::decode(const Column &c, const char *p, unsigned size) const
+{
     switch (c.sqlType) {
-    case SQL_VARYING: {
-        const auto size = load<unsigned short>(p);
-        if (c.kind == ValueKind::Bytes)
-            return QByteArray(p + 2, size);
-        return cp1254::decode(p + 2, size);
-    }
+    case SQL_VARYING:
     case SQL_TEXT:
         if (c.kind == ValueKind::Bytes)
-            return QByteArray(p, int(c.length));
-        return cp1254::decode(p, c.length);
+            return QByteArray(p, int(size));
+        return cp1254::decode(p, size);
     case SQL_SHORT:
         if (c.scale)
             return load<short>(p) * std::pow(10.0, c.scale);
@@ -265,6 +268,98 @@ QVariant MessageLayout::value(const char *buffer, int index) const
     default:
         return {};
     }
+}
+
+// Packed row: [null bitmap][uint32 end offset per column][values]. A VARCHAR keeps only its text.
+QByteArray MessageLayout::pack(const char *buffer) const
+{
+    const int count = int(m_columns.size());
+    const int header = (count + 7) / 8 + 4 * count;
+    unsigned payload = 0;
+    for (int i = 0; i < count; ++i) {
+        const Column &c = m_columns.at(i);
+        if (load<short>(buffer + c.nullOffset))
+            continue;
+        payload += c.sqlType == SQL_VARYING ? load<unsigned short>(buffer + c.offset) : c.length;
+    }
+    QByteArray packed(header + int(payload), Qt::Uninitialized);
+    char *out = packed.data();
+    std::memset(out, 0, size_t((count + 7) / 8));
+    char *values = out + header;
+    unsigned end = 0;
+    for (int i = 0; i < count; ++i) {
+        const Column &c = m_columns.at(i);
+        if (load<short>(buffer + c.nullOffset)) {
+            out[i / 8] = char(out[i / 8] | (1 << (i % 8)));
+        } else if (c.sqlType == SQL_VARYING) {
+            const unsigned size = load<unsigned short>(buffer + c.offset);
+            std::memcpy(values + end, buffer + c.offset + 2, size);
+            end += size;
+        } else {
+            std::memcpy(values + end, buffer + c.offset, c.length);
+            end += c.length;
+        }
+        store<quint32>(out + (count + 7) / 8 + 4 * i, end);
+    }
+    return packed;
+}
+
+const char *MessageLayout::packedData(const QByteArray &packed, int index, unsigned *size) const
+{
+    const int count = int(m_columns.size());
+    const char *base = packed.constData();
+    const char *offsets = base + (count + 7) / 8;
+    const quint32 end = load<quint32>(offsets + 4 * index);
+    const quint32 start = index == 0 ? 0 : load<quint32>(offsets + 4 * (index - 1));
+    *size = end - start;
+    return base + (count + 7) / 8 + 4 * count + start;
+}
+
+bool MessageLayout::packedIsNull(const QByteArray &packed, int index) const
+{
+    return (packed.constData()[index / 8] >> (index % 8)) & 1;
+}
+
+QVariant MessageLayout::packedValue(const QByteArray &packed, int index) const
+{
+    if (packedIsNull(packed, index))
+        return {};
+    unsigned size = 0;
+    const char *p = packedData(packed, index, &size);
+    return decode(m_columns.at(index), p, size);
+}
+
+ISC_QUAD MessageLayout::packedBlobId(const QByteArray &packed, int index) const
+{
+    unsigned size = 0;
+    return load<ISC_QUAD>(packedData(packed, index, &size));
+}
+
+void MessageLayout::unpack(const QByteArray &packed, char *buffer) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns.at(i);
+        if (packedIsNull(packed, i)) {
+            setNull(buffer, i);
+            continue;
+        }
+        unsigned size = 0;
+        const char *p = packedData(packed, i, &size);
+        if (c.sqlType == SQL_VARYING) {
+            store<unsigned short>(buffer + c.offset, static_cast<unsigned short>(size));
+            std::memcpy(buffer + c.offset + 2, p, size);
+        } else {
+            std::memcpy(buffer + c.offset, p, size);
+        }
+        store<short>(buffer + c.nullOffset, 0);
+    }
+}
+
+QByteArray MessageLayout::unpacked(const QByteArray &packed) const
+{
+    QByteArray buffer(int(m_length), '\0');
+    unpack(packed, buffer.data());
+    return buffer;
 }
 
 void MessageLayout::setValue(char *buffer, int index, const QVariant &value, const QString &fieldName) const

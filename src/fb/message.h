@@ -50,11 +50,23 @@ public:
     ISC_QUAD blobId(const char *buffer, int index) const;
     void setBlobId(char *buffer, int index, const ISC_QUAD &id) const;
 
+    // Rows are kept packed: a null bitmap, an offset per column, then only the bytes in use
+    // (a VARCHAR keeps its text, not its declared size).
+    QByteArray pack(const char *buffer) const;
+    void unpack(const QByteArray &packed, char *buffer) const;
+    QByteArray unpacked(const QByteArray &packed) const;
+    bool packedIsNull(const QByteArray &packed, int index) const;
+    QVariant packedValue(const QByteArray &packed, int index) const;
+    ISC_QUAD packedBlobId(const QByteArray &packed, int index) const;
+
     // Copies one value between buffers of two layouts: raw when stored alike, converted otherwise.
     static void copyValue(const MessageLayout &from, const char *fromBuffer, int fromIndex,
                           const MessageLayout &to, char *toBuffer, int toIndex);
 
 private:
+    const char *packedData(const QByteArray &packed, int index, unsigned *size) const;
+    QVariant decode(const Column &column, const char *p, unsigned size) const;
+
     QList<Column> m_columns;
     unsigned m_length = 0;
 };

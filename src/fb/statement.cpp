@@ -168,8 +168,7 @@ bool Statement::fetch()
 {
     if (!m_cursor)
         return false;
-    Status status;
-    return m_cursor->fetchNext(&status, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK;
+    return m_cursor->fetchNext(&m_fetchStatus, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK;
 }
 
 void Statement::closeCursor()

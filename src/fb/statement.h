@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client.h"
 #include "message.h"
 
 #include <firebird/Interface.h>
@@ -73,6 +74,7 @@ private:
     QByteArray m_inBuffer;
     QByteArray m_outBuffer;
     bool m_isSelect = false;
+    Status m_fetchStatus;  // one per statement: fetching is the hot path
 };
 
 }

@@ -1,0 +1,69 @@
+#include "common.h"
+
+#include <db/query.h>
+#include <fb/client.h>
+#include <fb/connection.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ADI DESC");
+
+// The limit we compare with: the client library alone, one buffer, nothing kept.
+int rawFetch(fb::Connection &connection, int limit)
+{
+    fb::Status status;
+    const QByteArray sql = kSelect.toLatin1();
+    Firebird::IStatement *statement = connection.attachment()->prepare(
+        &status, connection.transaction(), 0, sql.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    Firebird::IResultSet *cursor = statement->openCursor(&status, connection.transaction(), nullptr, nullptr, meta, 0);
+    int rows = 0;
+    while ((limit < 0 || rows < limit) && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK)
+        ++rows;
+    cursor->close(&status);
+    meta->release();
+    statement->free(&status);
+    return rows;
+}
+
+int datasetFetch(fb::Connection &connection, int limit)
+{
+    db::Query query(&connection, QStringLiteral("Q_Cari"));
+    query.setSelectSql(kSelect);
+    query.open();
+    if (limit < 0)
+        query.fetchAll();
+    else
+        query.fetchMore(limit - query.fetchedCount());
+    return query.fetchedCount();
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::printf("Making a book of 100,000 accounts...\n");
+    const QString path = bench::makeBook(dir.path(), 100000, 0);
+    fb::Connection connection;
+    connection.setDatabaseName(path);
+    connection.ensureTransaction();
+    rawFetch(connection, -1);  // warm the page cache
+
+    const long before = bench::peakRssKb();
+    const auto [oursFirst, rawFirst] = bench::pairedMedianMs(41, [&] { datasetFetch(connection, 50); },
+                                                             [&] { rawFetch(connection, 50); });
+    const auto [oursAll, rawAll] = bench::pairedMedianMs(11, [&] { datasetFetch(connection, -1); },
+                                                         [&] { rawFetch(connection, -1); });
+    bench::report(QStringLiteral("CARI: open until the first 50 rows"), oursFirst, rawFirst, 1.2);
+    bench::report(QStringLiteral("CARI: fetch all 100,000 rows"), oursAll, rawAll, 1.1);
+    std::printf("peak memory %ld KB (before the dataset runs %ld KB)\n", bench::peakRssKb(), before);
+    return 0;
+}

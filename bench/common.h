@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+// Median wall time of runs of f, in milliseconds.
+inline double medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// Medians of ours and of the baseline, run alternately so both see the same machine state.
+inline std::pair<double, double> pairedMedianMs(int runs, const std::function<void()> &ours,
+                                                const std::function<void()> &baseline)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        a.push_back(medianMs(1, ours));
+        b.push_back(medianMs(1, baseline));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a.at(a.size() / 2), b.at(b.size() / 2)};
+}
+
+long peakRssKb();
+void report(const QString &what, double ours, double baseline, double target);
+
+// A database with `accounts` accounts (and a few vouchers each when asked), made once per folder.
+QString makeBook(const QString &folder, int accounts, int vouchersPerAccount);
+
+}
