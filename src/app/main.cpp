@@ -1,0 +1,33 @@
+#include "u_L_AnaMenu.h"
+
+#include <about/u_F_Help.h>
+#include <ui/look.h>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velkora"));
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    QTranslator qtTurkish;
+    if (qtTurkish.load(QLocale(QLocale::Turkish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTurkish);
+    ui::installLook();
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    L_AnaMenu = new TL_AnaMenu;
+    QObject::connect(L_AnaMenu, &TL_AnaMenu::ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Made at start and never shown; "Yardım" makes its own.
+    F_Help = new TF_Help(nullptr);
+    L_AnaMenu->showMaximized();
+    const int result = app.exec();
+    delete F_Help;
+    delete L_AnaMenu;
+    return result;
+}

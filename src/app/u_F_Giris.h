@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+class DbCheckBox;
+}
+
+// The login: connects to the database named first in Database.txt and admits a user.
+class TF_Giris : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TF_Giris(QWidget *owner);
+
+    void FormCreate();
+    void cxButton1Click();
+    void cxButton2Click();
+
+    QWidget *Panel1;
+    QLabel *cxLabel2;
+    QLabel *cxLabel1;
+    QComboBox *cxComboBox1;
+    QLabel *cxLabel3;
+    QLineEdit *cxTextEdit1;
+    QLabel *cxLabel4;
+    QLineEdit *cxTextEdit2;
+    ui::DbCheckBox *cxDBCheckBox1;
+    QPushButton *cxButton1;
+    QPushButton *cxButton2;
+    QLabel *Image1;
+
+    bool loggedIn() const { return m_loggedIn; }
+
+    // The lines of a Database.txt: UTF-8 (with or without BOM) when it reads as such, else code page 1254.
+    static QStringList readDatabaseList(const QByteArray &bytes);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    bool m_loggedIn = false;
+};
+
+extern QPointer<TF_Giris> F_Giris;

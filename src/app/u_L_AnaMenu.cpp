@@ -1,0 +1,192 @@
+#include "u_L_AnaMenu.h"
+
+#include "u_F_Giris.h"
+
+#include <about/u_F_Help.h>
+#include <data/u_dm.h>
+#include <ui/errorreport.h>
+#include <ui/look.h>
+#include <ui/modal.h>
+
+#include <QCloseEvent>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TL_AnaMenu> L_AnaMenu;
+
+namespace {
+
+// Creates the window with the main window as owner, stores it in its reference, shows it
+// modally and destroys it afterwards.
+template <typename W>
+void openModal(TL_AnaMenu *owner, QPointer<W> &reference)
+{
+    auto *window = new W(owner);
+    reference = window;
+    ui::execModal(window);
+    delete window;
+}
+
+}
+
+void EndProgram()
+{
+    if (L_AnaMenu)
+        L_AnaMenu->close();
+}
+
+TL_AnaMenu::TL_AnaMenu()
+{
+    setObjectName(QStringLiteral("L_AnaMenu"));
+    setWindowTitle(QStringLiteral("Velkora Free"));
+    resize(1256, 679);
+    setFont(ui::font(QStringLiteral("Tahoma"), 12));
+    ui::setBackground(this, ui::kButtonFace);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setOrientation(Qt::Vertical);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(64, 64));
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid #a0a0a0; background: #f0f0f0; spacing: 2px; }"));
+    addToolBar(Qt::LeftToolBarArea, ToolBar1);
+
+    auto addButton = [this](const QString &caption, const QString &iconName) {
+        auto *button = new QToolButton(ToolBar1);
+        button->setText(caption);
+        button->setIcon(ui::icon(iconName));
+        button->setIconSize(QSize(64, 64));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFixedSize(202, 70);
+        button->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
+        button->setAutoRaise(true);
+        ToolBar1->addWidget(button);
+        return button;
+    };
+    ToolButton1 = addButton(QStringLiteral("Cari"), QStringLiteral("view-pim-contacts"));
+    ToolButton2 = addButton(QStringLiteral("Cari Hareketler"), QStringLiteral("view-financial-list"));
+    ToolButton6 = addButton(QStringLiteral("İşlem Parametreleri"), QStringLiteral("configure"));
+    ToolButton3 = addButton(QStringLiteral("Rapor"), QStringLiteral("document-print"));
+    ToolButton5 = addButton(QStringLiteral("Ayarlar"), QStringLiteral("preferences-system"));
+    ToolButton7 = addButton(QStringLiteral("Yardım"), QStringLiteral("help-about"));
+    ToolButton4 = addButton(QStringLiteral("Çıkış"), QStringLiteral("application-exit"));
+
+    PopupMenu1 = new QMenu(this);
+    CariListe1 = PopupMenu1->addAction(QStringLiteral("Cari Liste"));
+    ToolButton3->setMenu(PopupMenu1);
+    ToolButton3->setPopupMode(QToolButton::InstantPopup);
+
+    Panel1 = new QWidget(this);
+    auto *layout = new QVBoxLayout(Panel1);
+    Label1 = new QLabel(QStringLiteral("Velkora Free — Cari Hesap Takibi"), Panel1);
+    Label1->setFont(ui::font(QStringLiteral("Tahoma"), 24, true));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setStyleSheet(QStringLiteral("color: #006060; padding: 12px;"));
+    Image1 = new QLabel(Panel1);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(ui::icon(QStringLiteral("view-financial-list")).pixmap(256, 256));
+    layout->addWidget(Label1);
+    layout->addWidget(Image1, 1);
+    setCentralWidget(Panel1);
+
+    // Windows not built yet stay disabled.
+    ToolButton1->setEnabled(false);
+    ToolButton2->setEnabled(false);
+    ToolButton6->setEnabled(false);
+    CariListe1->setEnabled(false);
+    ToolButton5->setEnabled(false);
+
+    connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
+    connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
+}
+
+TL_AnaMenu::~TL_AnaMenu()
+{
+    // The data module goes with its owner; the connection commits as it closes.
+    delete dm;
+}
+
+void TL_AnaMenu::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || dm)
+        return;
+    m_shown = true;
+    // The login is modal: it runs once the main window is on screen.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TL_AnaMenu::FormShow()
+{
+    m_inFormShow = true;
+    const auto finish = qScopeGuard([this] {
+        m_inFormShow = false;
+        if (m_endPending)
+            emit ended();
+    });
+    std::exception_ptr failure;
+    try {
+        dm = new Tdm(this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    auto *login = new TF_Giris(this);
+    F_Giris = login;
+    ui::execModal(login);
+    delete login;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            ui::reportError(this, error);
+        }
+        return;
+    }
+    ui::guarded(this, [] { dm->Num->open(); });
+}
+
+void TL_AnaMenu::ToolButton1Click()
+{
+}
+
+void TL_AnaMenu::ToolButton2Click()
+{
+}
+
+void TL_AnaMenu::ToolButton6Click()
+{
+}
+
+void TL_AnaMenu::CariListe1Click()
+{
+}
+
+void TL_AnaMenu::ToolButton5Click()
+{
+}
+
+void TL_AnaMenu::ToolButton7Click()
+{
+    openModal(this, F_Help);
+}
+
+void TL_AnaMenu::ToolButton4Click()
+{
+    close();
+}
+
+void TL_AnaMenu::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    // Closed from the login: the start-up steps finish first (a failed connection is still reported).
+    if (m_inFormShow)
+        m_endPending = true;
+    else
+        emit ended();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+// The launcher: a vertical toolbar that opens each working window modally.
+class TL_AnaMenu : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TL_AnaMenu();
+    ~TL_AnaMenu() override;
+
+    void FormShow();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton6Click();
+    void CariListe1Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+    void ToolButton4Click();
+
+    QToolBar *ToolBar1;
+    QToolButton *ToolButton1;
+    QToolButton *ToolButton2;
+    QToolButton *ToolButton6;
+    QToolButton *ToolButton3;
+    QToolButton *ToolButton5;
+    QToolButton *ToolButton7;
+    QToolButton *ToolButton4;
+    QMenu *PopupMenu1;
+    QAction *CariListe1;
+    QWidget *Panel1;
+    QLabel *Label1;
+    QLabel *Image1;
+
+signals:
+    // The program is ending: the main window has closed.
+    void ended();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_shown = false;
+    bool m_inFormShow = false;
+    bool m_endPending = false;
+};
+
+extern QPointer<TL_AnaMenu> L_AnaMenu;
+
+// Closes the main window, which ends the program once the window that asked has closed.
+void EndProgram();

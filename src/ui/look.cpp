@@ -1,0 +1,61 @@
+#include "look.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace ui {
+
+void installLook()
+{
+    // Liberation fonts are metric twins of Arial and Courier New; Tahoma is narrower than both; Liberation Sans keeps captions within their buttons.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("oxygen"));
+}
+
+QFont font(const QString &family, int pixelSize, bool bold)
+{
+    QFont f(family);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+QIcon icon(const QString &name)
+{
+    QIcon themed = QIcon::fromTheme(name);
+    if (!themed.isNull())
+        return themed;
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0, 128, 128));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(4, 4, 56, 56, 10, 10);
+    painter.setPen(Qt::white);
+    painter.setFont(font(QStringLiteral("Tahoma"), 30, true));
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, name.left(1).toUpper());
+    return QIcon(pixmap);
+}
+
+}
+
+namespace ui {
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Once at start: the Windows font names of the layouts resolve to installed equivalents, and
+// icons come from the installed theme.
+void installLook();
+
+// A font of the layouts: a Windows family name, a character height in pixels.
+QFont font(const QString &family, int pixelSize, bool bold = false);
+
+// A themed icon, or a drawn fallback when the theme lacks it.
+QIcon icon(const QString &name);
+
+}
+
+namespace ui {
+
+// Windows system colours the layouts name.
+inline const QColor kButtonFace(240, 240, 240);
+inline const QColor kLight3D(227, 227, 227);
+inline const QColor kScrollBar(200, 200, 200);
+inline const QColor kWindowFrame(100, 100, 100);
+inline const QColor kTeal(0, 128, 128);
+inline const QColor kSilver(192, 192, 192);
+inline const QColor kMaroon(128, 0, 0);
+
+// Fills the widget's background with colour.
+void setBackground(QWidget *widget, const QColor &colour);
+
+}

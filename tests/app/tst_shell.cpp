@@ -1,0 +1,278 @@
+#include <scripteddialogs.h>
+#include <testdb.h>
+
+#include <about/u_F_Help.h>
+#include <app/u_F_Giris.h>
+#include <app/u_L_AnaMenu.h>
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <fb/connection.h>
+#include <fb/statement.h>
+#include <ui/appfolder.h>
+#include <ui/modal.h>
+
+#include <QComboBox>
+#include <QToolButton>
+#include <ui/dbeditors.h>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ResetProgramState();
+        ui::clearModalHandlers();
+        m_dir = std::make_unique<QTemporaryDir>();
+        ui::setAppFolder(m_dir->path());
+        m_db = testing::freshDatabase(m_dir->path());
+        writeDatabaseList(m_db.toUtf8() + "\r\n");
+        m_dialogs = std::make_unique<testing::ScriptedDialogs>();
+    }
+
+    void cleanup()
+    {
+        delete L_AnaMenu;
+        delete dm;
+        m_dialogs.reset();
+        ui::setAppFolder({});
+        m_dir.reset();
+    }
+
+    void loginChecksNameAndPasswordExactly_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown user") << "ali" << "admin" << "Kullanıcı tanımsız";
+        QTest::newRow("other letter case") << "Admin" << "admin" << "Kullanıcı tanımsız";
+        QTest::newRow("trailing blank") << "admin " << "admin" << "Kullanıcı tanımsız";
+        QTest::newRow("wrong password") << "admin" << "ADMIN" << "Şifre tanımsız";
+        QTest::newRow("another user's password") << "admin" << "ikinci" << "Şifre tanımsız";
+        QTest::newRow("right") << "admin" << "admin" << "";
+    }
+
+    void loginChecksNameAndPasswordExactly()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        startProgram();
+        exec(QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (2, 'ikinci', 'ikinci')"));
+        TF_Giris login(nullptr);
+        login.cxTextEdit1->setText(user);
+        login.cxTextEdit2->setText(password);
+        login.cxButton1->click();
+        QCOMPARE(m_dialogs->shown, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(login.loggedIn(), message.isEmpty());
+        QCOMPARE(CurrentUserId, message.isEmpty() ? QStringLiteral("1") : QString());
+    }
+
+    void rememberedCredentialsAcrossTwoStarts_data()
+    {
+        QTest::addColumn<bool>("tick");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("forgotten") << false;
+    }
+
+    void rememberedCredentialsAcrossTwoStarts()
+    {
+        QFETCH(bool, tick);
+        exec(QStringLiteral("UPDATE AYAR SET BENI_HATIRLA = '%1', KULLANICI = 'eski', SIFRE = 'eski'")
+                 .arg(tick ? QStringLiteral("False") : QStringLiteral("True")));
+        commitAndEnd();
+        startProgram();
+        {
+            TF_Giris login(nullptr);
+            QCOMPARE(login.cxTextEdit1->text(), tick ? QString() : QStringLiteral("eski"));
+            login.cxDBCheckBox1->click();
+            QCOMPARE(dm->AyarBENI_HATIRLA->asString(), tick ? QStringLiteral("True") : QStringLiteral("False"));
+            login.cxTextEdit1->setText(QStringLiteral("admin"));
+            login.cxTextEdit2->setText(QStringLiteral("admin"));
+            login.cxButton1->click();
+            QVERIFY(login.loggedIn());
+        }
+        QCOMPARE(dm->AyarKULLANICI->asString(), tick ? QStringLiteral("admin") : QString());
+        commitAndEnd();  // nothing committed it: the end of the program does
+
+        startProgram();  // a new program instance on the same database
+        TF_Giris again(nullptr);
+        QCOMPARE(again.cxTextEdit1->text(), tick ? QStringLiteral("admin") : QString());
+        QCOMPARE(again.cxTextEdit2->text(), tick ? QStringLiteral("admin") : QString());
+        QCOMPARE(again.cxDBCheckBox1->isChecked(), tick);
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    void onlyExactTrueRemembers_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("true") << "true" << false;
+        QTest::newRow("TRUE") << "TRUE" << false;
+        QTest::newRow("trailing blank") << "True " << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void onlyExactTrueRemembers()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, filled);
+        exec(QStringLiteral("UPDATE AYAR SET BENI_HATIRLA = '%1', KULLANICI = 'admin', SIFRE = 'admin'").arg(stored));
+        commitAndEnd();
+        startProgram();
+        TF_Giris login(nullptr);
+        QCOMPARE(login.cxTextEdit1->text().isEmpty(), !filled);
+    }
+
+    void databaseList_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("missing") << QByteArray() << false << false << 0;
+        QTest::newRow("empty") << QByteArray() << true << false << 0;
+        QTest::newRow("two lines, LF") << QByteArray("@DB@\nsunucu:/yok.fdb\n") << true << true << 2;
+        QTest::newRow("two lines, CR") << QByteArray("@DB@\rsunucu:/yok.fdb") << true << true << 2;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF@DB@\r\n") << true << true << 1;
+        QTest::newRow("unreachable first") << QByteArray("/yok/böyle/bir.fdb\r\n@DB@\r\n") << true << false << 2;
+    }
+
+    void databaseList()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QFETCH(bool, connects);
+        QFETCH(int, entries);
+        QFile::remove(m_dir->filePath(QStringLiteral("Database.txt")));
+        if (exists)
+            writeDatabaseList(content.replace("@DB@", m_db.toUtf8()));
+        startProgram();
+        TF_Giris login(nullptr);
+        QCOMPARE(login.cxComboBox1->count(), entries);
+        QCOMPARE(dm->IBDatabase->isConnected(), connects);
+        if (connects) {
+            QCOMPARE(login.cxComboBox1->currentText(), m_db);
+            QVERIFY(m_dialogs->shown.isEmpty());
+            login.cxComboBox1->setCurrentIndex(entries - 1);  // choosing changes nothing
+            QCOMPARE(dm->IBDatabase->databaseName(), m_db);
+            return;
+        }
+        QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
+        // Then the tables cannot open either, and "Giriş" fails the same way.
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        login.cxTextEdit1->setText(QStringLiteral("admin"));
+        login.cxButton1->click();
+        QCOMPARE(m_dialogs->errors.size(), 2);
+        QVERIFY(!login.loggedIn());
+    }
+
+    void databaseListInCodePage1254()
+    {
+        QCOMPARE(TF_Giris::readDatabaseList(QByteArray("C:\\Muhasebe\\\xDE" "irket.fdb\r\nikinci")),
+                 (QStringList{QStringLiteral("C:\\Muhasebe\\Şirket.fdb"), QStringLiteral("ikinci")}));
+        QCOMPARE(TF_Giris::readDatabaseList(QByteArray("C:\\\xC5\x9Eirket.fdb")), QStringList{QStringLiteral("C:\\Şirket.fdb")});
+    }
+
+    void startLogsInThenOpensNum()
+    {
+        L_AnaMenu = new TL_AnaMenu;
+        ui::queueModalHandler([](QDialog *window) {
+            auto *login = qobject_cast<TF_Giris *>(window);
+            QVERIFY(login);
+            login->cxTextEdit1->setText(QStringLiteral("admin"));
+            login->cxTextEdit2->setText(QStringLiteral("admin"));
+            login->cxButton1->click();
+        });
+        L_AnaMenu->FormShow();
+        QVERIFY(dm);
+        QVERIFY(dm->Num->isActive());
+        QCOMPARE(CurrentUserId, QStringLiteral("1"));
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+
+    void exitEndsTheProgramEverywhere()
+    {
+        L_AnaMenu = new TL_AnaMenu;
+        QSignalSpy ended(L_AnaMenu.data(), &TL_AnaMenu::ended);
+        ui::queueModalHandler([](QDialog *window) { qobject_cast<TF_Giris *>(window)->cxButton2->click(); });
+        L_AnaMenu->FormShow();
+        QCOMPARE(ended.count(), 1);
+
+        // Closed by the window manager before a login, the window ends the program too.
+        ui::queueModalHandler([](QDialog *window) { window->close(); });
+        L_AnaMenu->FormShow();
+        QCOMPARE(ended.count(), 2);
+
+        L_AnaMenu->show();  // a window that was never on screen has nothing to close
+        L_AnaMenu->ToolButton4->click();
+        QVERIFY(!L_AnaMenu->isVisible());
+        QCOMPARE(ended.count(), 3);
+    }
+
+    void helpOpensAFreshWindowEachTime()
+    {
+        L_AnaMenu = new TL_AnaMenu;
+        QList<QPointer<TF_Help>> seen;
+        for (int i = 0; i < 2; ++i) {
+            ui::queueModalHandler([&seen](QDialog *window) {
+                auto *help = qobject_cast<TF_Help *>(window);
+                QVERIFY(help);
+                QCOMPARE(F_Help.data(), help);
+                QCOMPARE(help->windowTitle(), QStringLiteral("Program Hakkında"));
+                QCOMPARE(help->rows().value(1).second, QStringLiteral("Velkora "));
+                seen << help;
+                help->close();
+            });
+            L_AnaMenu->ToolButton7->click();
+        }
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(seen.at(0).isNull() && seen.at(1).isNull());
+        QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+private:
+    void writeDatabaseList(const QByteArray &content)
+    {
+        QFile file(m_dir->filePath(QStringLiteral("Database.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    void startProgram()
+    {
+        delete dm;
+        ResetProgramState();
+        dm = new Tdm(nullptr);
+    }
+
+    void commitAndEnd()
+    {
+        delete dm;
+    }
+
+    // Another user's change, committed at once.
+    void exec(const QString &sql)
+    {
+        fb::Connection other;
+        other.setDatabaseName(m_db);
+        fb::Statement statement(&other, sql);
+        statement.execute();
+        other.commitRetaining();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_db;
+    std::unique_ptr<testing::ScriptedDialogs> m_dialogs;
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
