@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/script.h>
@@ -113,7 +114,7 @@ void addDemoBook(fb::Connection &connection, int accounts, int vouchers)
         account.setParameter(QStringLiteral("ADRES"), QStringLiteral("%1 No: %2").arg(pick(random, kStreets)).arg(1 + random.bounded(200)));
         account.setParameter(QStringLiteral("ADRES2"), pick(random, kCities));
         account.setParameter(QStringLiteral("NOT"), random.bounded(4) == 0
-                                                        ? QVariant(QByteArray("Ödeme vadesi 30 gün.\r\nİrsaliye ile çalışılır."))
+                                                        ? QVariant(fb::cp1254::encode(QStringLiteral("Ödeme vadesi 30 gün.\r\nİrsaliye ile çalışılır."), QStringLiteral("D_ACIKLAMA")))
                                                         : QVariant());
         account.execute();
         ids.append(account.value(0).toInt());
@@ -134,7 +135,7 @@ void addDemoBook(fb::Connection &connection, int accounts, int vouchers)
         voucher.setParameter(QStringLiteral("ACIKLAMA"), debit ? pick(random, kDebitTexts) : pick(random, kCreditTexts));
         voucher.setParameter(QStringLiteral("TARIH"), date.startOfDay());
         voucher.setParameter(QStringLiteral("GIRIS"), QDateTime(date, QTime(9 + random.bounded(9), random.bounded(60))));
-        voucher.setParameter(QStringLiteral("FIS_NO"), QStringLiteral("%1%2").arg(debit ? u'B' : u'A').arg(i));
+        voucher.setParameter(QStringLiteral("FIS_NO"), (debit ? QStringLiteral("B") : QStringLiteral("A")) + QString::number(i));
         voucher.setParameter(QStringLiteral("TIP"), debit ? (random.bounded(3) ? QStringLiteral("SATIŞ FATURASI") : QStringLiteral("NAKİT ÖDEME"))
                                                           : (random.bounded(3) ? QStringLiteral("TAHSİLAT") : QStringLiteral("ALIŞ FATURASI")));
         voucher.execute();

@@ -3,6 +3,7 @@
 #include "u_F_Giris.h"
 
 #include <about/u_F_Help.h>
+#include <accounts/u_L_Cari.h>
 #include <data/u_dm.h>
 #include <ui/errorreport.h>
 #include <ui/look.h>
@@ -96,12 +97,12 @@ TL_AnaMenu::TL_AnaMenu()
     setCentralWidget(Panel1);
 
     // Windows not built yet stay disabled.
-    ToolButton1->setEnabled(false);
     ToolButton2->setEnabled(false);
     ToolButton6->setEnabled(false);
     CariListe1->setEnabled(false);
     ToolButton5->setEnabled(false);
 
+    connect(ToolButton1, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
 }
@@ -153,6 +154,7 @@ void TL_AnaMenu::FormShow()
 
 void TL_AnaMenu::ToolButton1Click()
 {
+    openModal(this, L_Cari);
 }
 
 void TL_AnaMenu::ToolButton2Click()

@@ -1,0 +1,228 @@
+#include "u_F_Cari.h"
+
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <ui/dbeditors.h>
+#include <ui/dialogs.h>
+#include <ui/errorreport.h>
+#include <ui/look.h>
+#include <ui/turkish.h>
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QPointer<TF_Cari> F_Cari;
+
+const QString TF_Cari::kAbandonQuestion = QStringLiteral("Kayıt işlemi yapılmamış...İptal edilecek!\rdevam edilsin mi?");
+
+namespace {
+
+const QString kEditorStyle = QStringLiteral(
+    "QLineEdit, QPlainTextEdit { border: 2px solid #646464; background: white; padding: 1px; }"
+    "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #434e54; background: #e3e3e3; color: #800000; font-weight: bold; }");
+
+QLabel *captionLabel(QWidget *parent, const QString &text, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(8, top, 100, 28);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(4);
+    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: #646464; }"));
+    return label;
+}
+
+}
+
+TF_Cari::TF_Cari(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                         | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("F_Cari"));
+    setFixedSize(545, 515);
+    setFont(ui::font(QStringLiteral("Tahoma"), 13));
+
+    Panel2 = new QWidget(this);
+    Panel2->setGeometry(0, 0, 545, 475);
+    Panel2->setStyleSheet(kEditorStyle);
+    struct RowDef
+    {
+        const char *caption;
+        const char *field;
+        int width;
+    };
+    const RowDef rows[] = {{"Cari Kodu", "CARI_KODU", 141},        {"Cari Adı", "CARI_ADI", 383},
+                           {"Telefon 1", "TELEFON", 135},          {"Telefon 2", "TELEFON2", 135},
+                           {"Vergi Dairesi", "VERGI_DAIRESI", 215}, {"Vergi No", "VERGI_NO", 215},
+                           {"Açıklama", "ACIKLAMA", 399},          {"Adres", "ADRES", 399},
+                           {nullptr, "ADRES2", 399}};
+    ui::DbEdit **editors[] = {&cxDBTextEdit1, &cxDBTextEdit2, &cxDBTextEdit3, &cxDBTextEdit4, &cxDBTextEdit5,
+                              &cxDBTextEdit6, &cxDBTextEdit7, &cxDBTextEdit8, &cxDBTextEdit9};
+    const int first = 12;
+    for (int i = 0; i < 9; ++i) {
+        const int top = first + i * 25 + (i > 0 ? 4 : 0);
+        if (rows[i].caption)
+            captionLabel(Panel2, QString::fromUtf8(rows[i].caption), top - 1);
+        auto *edit = new ui::DbEdit(dm->Ds_Q_Cari, QString::fromLatin1(rows[i].field), Panel2);
+        edit->setGeometry(112, top, rows[i].width, 26);
+        *editors[i] = edit;
+    }
+    SpeedButton1 = new QToolButton(Panel2);
+    SpeedButton1->setText(QStringLiteral("Ü"));
+    SpeedButton1->setToolTip(QStringLiteral("Cari kodunu numaradan üret"));
+    SpeedButton1->setGeometry(112 + 141 + 4, first, 58, 26);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
+    const int memoTop = first + 9 * 25 + 4;
+    captionLabel(Panel2, QStringLiteral("Detaylı Açıklama"), memoTop - 1);
+    cxDBMemo1 = new ui::DbMemo(dm->Ds_Q_Cari, QStringLiteral("D_ACIKLAMA"), Panel2);
+    cxDBMemo1->setGeometry(112, memoTop, 400, 161);
+    cxDBMemo1->setTabChangesFocus(true);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 475, 545, 40);
+    Panel1->setFocusPolicy(Qt::StrongFocus);
+    ui::setBackground(Panel1, ui::kButtonFace);
+    auto *buttons = new QHBoxLayout(Panel1);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->addStretch();
+    cxButton2 = new QPushButton(QStringLiteral("&Kaydet"), Panel1);
+    cxButton2->setFixedWidth(114);
+    cxButton2->setIcon(ui::icon(QStringLiteral("document-save")));
+    cxButton1 = new QPushButton(QStringLiteral("&Çıkış"), Panel1);
+    cxButton1->setFixedWidth(109);
+    cxButton1->setIcon(ui::icon(QStringLiteral("application-exit")));
+    for (QPushButton *button : {cxButton2, cxButton1}) {
+        button->setFont(ui::font(QStringLiteral("Tahoma"), 12, true));
+        button->setAutoDefault(false);
+        button->setFixedHeight(32);
+        buttons->addWidget(button);
+    }
+
+    const QList<QWidget *> order = focusOrder();
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+    for (QWidget *editor : order.mid(2))
+        editor->installEventFilter(this);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, ui::handler(this, &TF_Cari::SpeedButton1Click));
+    connect(cxButton2, &QPushButton::clicked, this, ui::handler(this, &TF_Cari::cxButton2Click));
+    connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &TF_Cari::cxButton1Click));
+
+    ui::guarded(this, [this] { FormCreate(); });
+}
+
+QList<QWidget *> TF_Cari::focusOrder() const
+{
+    return {cxButton2,     cxButton1,     cxDBTextEdit1, cxDBTextEdit2, cxDBTextEdit3, cxDBTextEdit4,
+            cxDBTextEdit5, cxDBTextEdit6, cxDBTextEdit7, cxDBTextEdit8, cxDBTextEdit9, cxDBMemo1};
+}
+
+bool TF_Cari::upperCaseMode() const
+{
+    return dm->AyarCARIADI_CHAR->asString() == QStringLiteral("True");
+}
+
+void TF_Cari::FormCreate()
+{
+    cxDBTextEdit2->setCharCase(upperCaseMode() ? ui::CharCase::Upper : ui::CharCase::Normal);
+}
+
+void TF_Cari::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_initialFocus)
+        m_initialFocus->setFocus();
+}
+
+bool TF_Cari::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    // The Turkish i rule in the name editor, read anew for every key.
+    if (watched == cxDBTextEdit2 && (key->text() == QStringLiteral("i") || key->text() == QStringLiteral("ı"))) {
+        bool upper = false;
+        ui::guarded(this, [&] { upper = upperCaseMode(); });
+        if (upper) {
+            QKeyEvent replaced(QEvent::KeyPress, key->key(), key->modifiers(), ui::turkishKeyRule(key->text()));
+            QCoreApplication::sendEvent(cxDBTextEdit2, &replaced);
+            return true;
+        }
+    }
+    // Enter moves on through the order of the focus; Shift+Enter still breaks a line in the memo.
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !(watched == cxDBMemo1 && (key->modifiers() & Qt::ShiftModifier))) {
+        const QList<QWidget *> order = focusOrder();
+        const qsizetype at = order.indexOf(static_cast<QWidget *>(watched));
+        if (at >= 0)
+            order.at((at + 1) % order.size())->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Cari::SpeedButton1Click()
+{
+    if (!cxDBTextEdit1->text().isEmpty())
+        return;
+    dm->Num->edit();
+    dm->NumN_CARI_KODU->setValue(dm->NumN_CARI_KODU->asInteger() + 1);
+    dm->Num->post();
+    dm->Q_Cari->edit();
+    dm->Q_CariCARI_KODU->setValue(dm->NumM_CARI_KODU->asString() + QString::number(dm->NumN_CARI_KODU->asInteger()));
+    cxDBTextEdit2->setFocus();
+}
+
+void TF_Cari::cxButton2Click()
+{
+    if (cxDBTextEdit1->text().isEmpty()) {
+        ui::dialogs().plainMessage(this, QStringLiteral("Cari Kodu zorunlu alan"));
+        Panel1->setFocus();
+        cxDBTextEdit1->setFocus();
+        return;
+    }
+    if (cxDBTextEdit2->text().isEmpty()) {
+        ui::dialogs().plainMessage(this, QStringLiteral("Cari Adı zorunlu alan"));
+        Panel1->setFocus();
+        cxDBTextEdit2->setFocus();
+        return;
+    }
+    dm->Q_Cari->edit();
+    dm->Q_Cari->post();
+    dm->IBTransaction->commitRetaining();
+    UnsavedChanges = 0;
+}
+
+void TF_Cari::cxButton1Click()
+{
+    close();
+}
+
+bool TF_Cari::FormClose()
+{
+    if (UnsavedChanges != 1)
+        return true;
+    if (!ui::dialogs().question(this, kAbandonQuestion, true))
+        return false;
+    UnsavedChanges = 0;
+    dm->Q_Cari->cancel();
+    dm->IBTransaction->rollbackRetaining();
+    dm->Num->close();
+    dm->Num->open();
+    return true;
+}
+
+void TF_Cari::reject()
+{
+    // Every way of closing ends here: "&Çıkış", the close box, Escape.
+    bool may = false;
+    ui::guarded(this, [&] { may = FormClose(); });
+    if (may)
+        QDialog::reject();
+}
