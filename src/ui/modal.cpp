@@ -15,7 +15,12 @@ int execModal(QDialog *dialog)
     if (!g_handlers.empty()) {
         auto handler = std::move(g_handlers.front());
         g_handlers.pop_front();
-        QTimer::singleShot(0, dialog, [dialog, handler] { handler(dialog); });
+        QTimer::singleShot(0, dialog, [dialog, handler] {
+            handler(dialog);
+            // A handler that stopped early (a failed check) must not leave the loop waiting.
+            if (dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        });
     }
     return dialog->exec();
 }

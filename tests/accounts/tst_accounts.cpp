@@ -1,0 +1,475 @@
+#include <appfixture.h>
+#include <typing.h>
+
+#include <accounts/u_F_Cari.h>
+#include <accounts/u_L_Cari.h>
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <ui/datagrid.h>
+#include <ui/dbeditors.h>
+#include <ui/modal.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+class TestAccounts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<testing::AppFixture>();
+        m_abc = m_app->addAccount(QStringLiteral("K1"), QStringLiteral("ABC TİCARET"));
+        m_app->addAccount(QStringLiteral("K2"), QStringLiteral("XABY GIDA"));
+        m_app->addAccount(QStringLiteral("K3"), QStringLiteral("O'NEIL"));
+        m_app->addAccount(QStringLiteral("K4"), QStringLiteral("şİMŞEK"));
+        m_app->addAccount(QStringLiteral("K5"), QStringLiteral("İI LTD"));
+        m_app->addVoucher(m_abc, 100, 0);
+        m_app->addVoucher(m_abc, 0, 30);
+    }
+
+    void cleanup() { m_app.reset(); }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("contains");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("prefix") << "False" << "ab" << false << "'AB%'" << 1;
+        QTest::newRow("içerir") << "False" << "ab" << true << "'%AB%'" << 2;
+        QTest::newRow("quote") << "False" << "o'n" << false << "'O''N%'" << 1;
+        QTest::newRow("wildcards") << "False" << "_B%T" << false << "'_B%T%'" << 1;
+        QTest::newRow("empty box") << "False" << "" << false << "'%'" << 5;
+        QTest::newRow("i becomes I, not İ") << "False" << "şi" << false << "'şI%'" << 0;
+        QTest::newRow("Turkish letters as typed") << "False" << "şİ" << false << "'şİ%'" << 1;
+        QTest::newRow("upper mode, i and ı") << "True" << "iı" << false << "'İI%'" << 1;
+        QTest::newRow("upper mode capitals") << "True" << "şi" << false << "'Şİ%'" << 0;
+        QTest::newRow("true in small letters is off") << "true" << "i" << false << "'I%'" << 0;
+        QTest::newRow("TRUE is off") << "TRUE" << "ı" << false << "'ı%'" << 0;
+    }
+
+    void search()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        QFETCH(bool, contains);
+        QFETCH(QString, tail);
+        QFETCH(int, rows);
+        setAyar(QStringLiteral("CARIADI_CHAR"), mode);
+        TL_Cari list(nullptr);
+        list.cxCheckBox3->setChecked(contains);
+        if (typed.isEmpty()) {
+            testing::type(list.edtSource, QStringLiteral("x"));
+            QTest::keyClick(list.edtSource, Qt::Key_Backspace);
+        } else {
+            testing::type(list.edtSource, typed);
+        }
+        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountSearch + tail);
+        QCOMPARE(dm->Q_Cari->recordCount(), rows);
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+        // Ticking "içerir" alone does not search again.
+        const QString before = dm->Q_Cari->selectSql();
+        list.cxCheckBox3->toggle();
+        QCOMPARE(dm->Q_Cari->selectSql(), before);
+    }
+
+    void charactersOutsideTheCodePageAreRefused()
+    {
+        TL_Cari list(nullptr);
+        testing::type(list.edtSource, QStringLiteral("Ж"));
+        QCOMPARE(m_app->dialogs().errors.size(), 1);
+        QVERIFY(m_app->dialogs().errors.first().contains(QStringLiteral("Ж")));
+        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountList);
+    }
+
+    void listOpensDescendingAndReloadKeepsTheBox()
+    {
+        TL_Cari list(nullptr);
+        QCOMPARE(dm->Q_Cari->currentRow(), 0);
+        QCOMPARE(dm->Q_CariCARI_ADI->asString(), QStringLiteral("şİMŞEK"));  // byte order, descending
+        QCOMPARE(dm->Q_CariHareket->selectSql(), TL_Cari::kTransactionsOrdered);
+        testing::type(list.edtSource, QStringLiteral("ab"));
+        QCOMPARE(dm->Q_Cari->recordCount(), 1);
+        list.ToolButton4->click();
+        QCOMPARE(list.edtSource->text(), QStringLiteral("ab"));
+        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountList);
+        QCOMPARE(dm->Q_Cari->recordCount(), 5);
+        list.ToolButton22->click();
+        QCOMPARE(dm->Q_CariHareket->selectSql(), TL_Cari::kTransactionsReload);
+    }
+
+    void navigationMovesGridAndTransactions()
+    {
+        TL_Cari list(nullptr);
+        list.ToolButton31->click();
+        QCOMPARE(dm->Q_CariCARI_ADI->asString(), QStringLiteral("ABC TİCARET"));
+        QCOMPARE(list.cxGrid1->currentIndex().row(), 4);
+        QCOMPARE(dm->Q_CariHareket->recordCount(), 2);
+        list.ToolButton30->click();  // not past the end
+        QCOMPARE(dm->Q_Cari->currentRow(), 4);
+        list.ToolButton29->click();
+        QCOMPARE(dm->Q_Cari->currentRow(), 3);
+        QVERIFY(dm->Q_CariHareket->isEmpty());
+        list.cxGrid1->setCurrentIndex(list.cxGrid1->model()->index(1, 2));
+        QCOMPARE(dm->Q_Cari->currentRow(), 1);
+        list.ToolButton28->click();
+        QCOMPARE(list.cxGrid1->currentIndex().row(), 0);
+    }
+
+    void deletingAnAccountAsksTwice_data()
+    {
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("no at the first") << QList<bool>{false} << 1 << false;
+        QTest::newRow("no at the second") << QList<bool>{true, false} << 2 << false;
+        QTest::newRow("yes to both") << QList<bool>{true, true} << 2 << true;
+    }
+
+    void deletingAnAccountAsksTwice()
+    {
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, deleted);
+        TL_Cari list(nullptr);
+        list.ToolButton31->click();  // ABC, the account with vouchers
+        m_app->dialogs().answers = answers;
+        list.ToolButton3->click();
+        QCOMPARE(m_app->dialogs().shown.size(), questions);
+        QCOMPARE(m_app->dialogs().shown.first(), QStringLiteral("Kart silinecek edilecek, devam edilsin mi?"));
+        if (questions == 2)
+            QCOMPARE(m_app->dialogs().shown.at(1), QStringLiteral("Siliyorum bir daha sormayacağım, Silinsin mi ?"));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT AKTIFLIK FROM CARI WHERE CARI_ID = %1").arg(m_abc)).toInt(), deleted ? 2 : 1);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET WHERE AKTIFLIK = 1")).toInt(), 2);
+        QCOMPARE(dm->Q_Cari->recordCount(), deleted ? 4 : 5);
+        QCOMPARE(UnsavedChanges, 0);
+        if (deleted)
+            QCOMPARE(dm->Q_Cari->currentRow(), 0);
+        else
+            QCOMPARE(dm->Q_CariCARI_ID->asInteger(), m_abc);
+    }
+
+    void deletingOnAnEmptyGridStoresNothing()
+    {
+        TL_Cari list(nullptr);
+        testing::type(list.edtSource, QStringLiteral("yok"));
+        QVERIFY(dm->Q_Cari->isEmpty());
+        list.ToolButton3->click();
+        list.ToolButton8->click();
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI")).toInt(), 5);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET")).toInt(), 2);
+        QCOMPARE(dm->Q_Cari->state(), db::DatasetState::Browse);
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        list.ToolButton2->click();  // nothing to edit either
+        QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+    void deletingAVoucherShowsTheNewTotals()
+    {
+        TL_Cari list(nullptr);
+        list.ToolButton31->click();
+        QCOMPARE(dm->Q_CariBAKIYE->displayText(), QStringLiteral("70,00"));
+        m_app->dialogs().answers = {true};
+        list.ToolButton8->click();  // the debit of 100, first by date and number
+        QCOMPARE(m_app->dialogs().shown, QStringList{QStringLiteral("Kart silinecek edilecek, devam edilsin mi?")});
+        QCOMPARE(dm->Q_CariHareket->recordCount(), 1);
+        QCOMPARE(dm->Q_CariBORC->displayText(), QStringLiteral("0,00"));
+        QCOMPARE(dm->Q_CariBAKIYE->displayText(), QStringLiteral("-30,00"));
+        QCOMPARE(dm->Q_CariCARI_ID->asInteger(), m_abc);
+        QCOMPARE(UnsavedChanges, 0);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET WHERE AKTIFLIK = 2")).toInt(), 1);
+    }
+
+    void layoutIsStoredAndRestored()
+    {
+        const QString file = m_app->folder() + QStringLiteral("/ini/L_Cari.ini");
+        QVERIFY(QDir(m_app->folder()).mkdir(QStringLiteral("ini")));
+        {
+            TL_Cari list(nullptr);
+            QCOMPARE(list.cxGrid1->columnWidth(list.cxGrid1->columnIndex(QStringLiteral("BT"))), 20);
+            list.cxGrid1->setColumnHidden(list.cxGrid1->columnIndex(QStringLiteral("CARI_ID")), true);
+            list.cxGrid1->setColumnWidth(list.cxGrid1->columnIndex(QStringLiteral("CARI_ADI")), 321);
+            list.cxGrid1->horizontalHeader()->moveSection(list.cxGrid1->horizontalHeader()->visualIndex(
+                                                              list.cxGrid1->columnIndex(QStringLiteral("BAKIYE"))), 0);
+            list.setAccountGridHeight(150);
+        }
+        QVERIFY(!QFile::exists(file));  // closing stores nothing
+        {
+            TL_Cari list(nullptr);
+            list.cxGrid1->setColumnHidden(list.cxGrid1->columnIndex(QStringLiteral("CARI_ID")), true);
+            list.cxGrid1->setColumnWidth(list.cxGrid1->columnIndex(QStringLiteral("CARI_ADI")), 321);
+            list.cxGrid1->horizontalHeader()->moveSection(list.cxGrid1->horizontalHeader()->visualIndex(
+                                                              list.cxGrid1->columnIndex(QStringLiteral("BAKIYE"))), 0);
+            list.resize(800, 600);
+            list.setAccountGridHeight(150);
+            list.Kayder1Click();
+            QVERIFY(m_app->dialogs().errors.isEmpty());
+            QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), list.accountGridHeight());
+            QVERIFY(dm->AyarCARI_LISTE_H->asInteger() > 0);
+        }
+        TL_Cari again(nullptr);
+        QVERIFY(again.cxGrid1->isColumnHidden(again.cxGrid1->columnIndex(QStringLiteral("CARI_ID"))));
+        QCOMPARE(again.cxGrid1->columnWidth(again.cxGrid1->columnIndex(QStringLiteral("CARI_ADI"))), 321);
+        QCOMPARE(again.cxGrid1->visualColumns().first(), QStringLiteral("BAKIYE"));
+        QCOMPARE(again.accountGridHeight(), dm->AyarCARI_LISTE_H->asInteger());
+        // The height was posted, not committed.
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT CARI_LISTE_H FROM AYAR")).toInt(), 239);
+    }
+
+    void damagedLayoutFileAppliesWhatItCan()
+    {
+        QDir(m_app->folder()).mkdir(QStringLiteral("ini"));
+        QFile file(m_app->folder() + QStringLiteral("/ini/L_CariHareket.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("garbage\x01\x02\n[Column.FIS_NO]\nWidth=abc\nVisible=False\n[Column.SN\nIndex=-4\n"
+                   "[Column.NOSUCH]\nWidth=10\n[Column.ACIKLAMA]\nWidth=99999\nIndex=999\n");
+        file.close();
+        TL_Cari list(nullptr);
+        QVERIFY(list.cxGrid2->isColumnHidden(list.cxGrid2->columnIndex(QStringLiteral("FIS_NO"))));
+        QCOMPARE(list.cxGrid2->columnIndex(QStringLiteral("NOSUCH")), -1);
+        QCOMPARE(list.cxGrid2->columnWidth(list.cxGrid2->columnIndex(QStringLiteral("ACIKLAMA"))), 62);
+        QCOMPARE(list.cxGrid2->visualColumns().last(), QStringLiteral("ACIKLAMA"));
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    void missingIniFolderIsReportedAndStoresNoHeight()
+    {
+        TL_Cari list(nullptr);
+        list.PopupMenu1->actions().at(1)->trigger();
+        list.PopupMenu2->actions().at(1)->trigger();
+        QCOMPARE(m_app->dialogs().errors.size(), 2);
+        QVERIFY(m_app->dialogs().errors.first().contains(QStringLiteral("L_Cari.ini")));
+        QCOMPARE(dm->Ayar->state(), db::DatasetState::Browse);
+        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), 239);
+    }
+
+    void emptyHeightGivesAnEmptyAccountGrid()
+    {
+        setAyar(QStringLiteral("CARI_LISTE_H"), QString());
+        TL_Cari list(nullptr);
+        list.resize(800, 600);
+        QCOMPARE(list.accountGridHeight(), 0);
+    }
+
+    // The card.
+
+    void cardRefusesSavingWithoutCodeAndName_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << "" << "" << "Cari Kodu zorunlu alan";
+        QTest::newRow("no name") << "K9" << "" << "Cari Adı zorunlu alan";
+        QTest::newRow("blanks pass") << " " << "  " << "";
+        QTest::newRow("both") << "K9" << "YENİ" << "";
+    }
+
+    void cardRefusesSavingWithoutCodeAndName()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        TL_Cari list(nullptr);
+        bool stillOpen = false;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            QCOMPARE(card->windowTitle(), QStringLiteral("[Yeni]-Cari Kart"));
+            testing::type(card->cxDBTextEdit1, code);
+            testing::type(card->cxDBTextEdit2, name);
+            card->cxButton2->click();
+            stillOpen = card->isVisible();
+            if (!message.isEmpty())
+                QCOMPARE(card->focusWidget(), code.isEmpty() ? card->cxDBTextEdit1 : card->cxDBTextEdit2);
+            m_app->dialogs().answers = {true};
+            card->cxButton1->click();
+        });
+        list.ToolButton1->click();
+        QVERIFY(stillOpen);  // the card stays open after a save too
+        QCOMPARE(m_app->dialogs().shown.value(0), message.isEmpty() ? QString() : message);
+        const int saved = m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = '%1'").arg(code)).toInt();
+        QCOMPARE(saved, message.isEmpty() ? 1 : 0);
+        // A saved card closes without a question; an unsaved one asks.
+        QCOMPARE(m_app->dialogs().shown.contains(TF_Cari::kAbandonQuestion), !message.isEmpty());
+        QCOMPARE(UnsavedChanges, 0);
+        QCOMPARE(dm->Q_Cari->state(), db::DatasetState::Browse);
+        if (message.isEmpty())
+            QCOMPARE(m_app->scalar(QStringLiteral("SELECT AKTIFLIK FROM CARI WHERE CARI_KODU = '%1'").arg(code)).toInt(), 1);
+    }
+
+    void codeGeneration_data()
+    {
+        QTest::addColumn<QVariant>("prefix");
+        QTest::addColumn<QVariant>("counter");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("newCounter");
+        QTest::newRow("prefix and counter") << QVariant("C") << QVariant(41) << "" << "C42" << 42;
+        QTest::newRow("empty counter") << QVariant("C") << QVariant() << "" << "C1" << 1;
+        QTest::newRow("empty prefix") << QVariant() << QVariant(5) << "" << "6" << 6;
+        QTest::newRow("a code already there") << QVariant("C") << QVariant(41) << "MEVCUT" << "MEVCUT" << 41;
+        QTest::newRow("cut to 20") << QVariant("ÇOK-UZUN-BİR-ÖNEK-") << QVariant(12344) << "" << "ÇOK-UZUN-BİR-ÖNEK-12" << 12345;
+    }
+
+    void codeGeneration()
+    {
+        QFETCH(QVariant, prefix);
+        QFETCH(QVariant, counter);
+        QFETCH(QString, code);
+        QFETCH(QString, result);
+        QFETCH(int, newCounter);
+        setNum(prefix, counter);
+        TL_Cari list(nullptr);
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            testing::type(card->cxDBTextEdit1, code);
+            card->SpeedButton1->click();
+            QCOMPARE(card->cxDBTextEdit1->text(), result);
+            QCOMPARE(dm->NumN_CARI_KODU->asInteger(), newCounter);
+            testing::type(card->cxDBTextEdit2, QStringLiteral("AD"));
+            card->cxButton2->click();
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT N_CARI_KODU FROM NUM")).toInt(), newCounter);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = '%1'").arg(result)).toInt(), 1);
+    }
+
+    void abandoningAfterCodeGenerationKeepsTheCounter()
+    {
+        setNum(QStringLiteral("C"), 41);
+        TL_Cari list(nullptr);
+        bool askedNo = false;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            card->SpeedButton1->click();
+            m_app->dialogs().answers = {false, true};
+            card->cxButton1->click();  // No: the card stays with its input
+            askedNo = card->isVisible() && card->cxDBTextEdit1->text() == QStringLiteral("C42") && UnsavedChanges == 1;
+            card->cxButton1->click();  // Yes
+        });
+        list.ToolButton1->click();
+        QVERIFY(askedNo);
+        QCOMPARE(m_app->dialogs().shown, (QStringList{TF_Cari::kAbandonQuestion, TF_Cari::kAbandonQuestion}));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT N_CARI_KODU FROM NUM")).toInt(), 41);
+        QCOMPARE(dm->NumN_CARI_KODU->asInteger(), 41);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI")).toInt(), 5);
+        QCOMPARE(dm->Q_Cari->recordCount(), 5);
+        QCOMPARE(UnsavedChanges, 0);
+    }
+
+    void abandonUndoesOnlyWhatFollowedTheSave()
+    {
+        TL_Cari list(nullptr);
+        list.ToolButton31->click();  // ABC TİCARET
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            QCOMPARE(card->windowTitle(), QStringLiteral("[Düzelt]-Cari Kart"));
+            QCOMPARE(UnsavedChanges, 0);
+            card->cxDBTextEdit3->setFocus();
+            testing::type(card->cxDBTextEdit3, QStringLiteral("0212"));
+            QCOMPARE(UnsavedChanges, 1);
+            card->cxButton2->click();
+            testing::type(card->cxDBTextEdit7, QStringLiteral("sonra"));
+            m_app->dialogs().answers = {true};
+            card->cxButton1->click();
+        });
+        list.ToolButton2->click();
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT TELEFON FROM CARI WHERE CARI_ID = %1").arg(m_abc)).toString(),
+                 QStringLiteral("0212"));
+        QVERIFY(m_app->scalar(QStringLiteral("SELECT ACIKLAMA FROM CARI WHERE CARI_ID = %1").arg(m_abc)).isNull());
+        QCOMPARE(dm->Q_CariACIKLAMA->asString(), QString());
+        QCOMPARE(dm->Q_CariTELEFON->asString(), QStringLiteral("0212"));
+    }
+
+    void abandonAlsoUndoesAnotherWindowsPost()
+    {
+        QDir(m_app->folder()).mkdir(QStringLiteral("ini"));
+        TL_Cari list(nullptr);
+        list.resize(800, 600);
+        list.setAccountGridHeight(123);
+        list.Kayder1Click();
+        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), list.accountGridHeight());
+        ui::queueModalHandler([&](QDialog *window) {
+            m_app->dialogs().answers = {true};
+            window->close();
+        });
+        list.ToolButton1->click();  // a new card, closed at once: the append set the flag
+        QCOMPARE(m_app->dialogs().shown, QStringList{TF_Cari::kAbandonQuestion});
+        dm->Ayar->close();
+        dm->Ayar->open();
+        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), 239);
+    }
+
+    void nameEditorFollowsUpperCaseMode()
+    {
+        setAyar(QStringLiteral("CARIADI_CHAR"), QStringLiteral("True"));
+        TL_Cari list(nullptr);
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            testing::type(card->cxDBTextEdit2, QStringLiteral("şişli ıslak"));
+            testing::type(card->cxDBTextEdit7, QStringLiteral("küçük i"));
+            QCOMPARE(card->cxDBTextEdit2->text(), QStringLiteral("ŞİŞLİ ISLAK"));
+            QCOMPARE(card->cxDBTextEdit7->text(), QStringLiteral("küçük i"));
+            m_app->dialogs().answers = {true};
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+    void enterMovesThroughTheCard()
+    {
+        TL_Cari list(nullptr);
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            card->activateWindow();
+            card->cxDBTextEdit1->setFocus();
+            const QList<QWidget *> order = {card->cxDBTextEdit2, card->cxDBTextEdit3, card->cxDBTextEdit4,
+                                            card->cxDBTextEdit5, card->cxDBTextEdit6, card->cxDBTextEdit7,
+                                            card->cxDBTextEdit8, card->cxDBTextEdit9, card->cxDBMemo1, card->cxButton2};
+            QWidget *at = card->cxDBTextEdit1;
+            for (QWidget *next : order) {
+                QTest::keyClick(at, Qt::Key_Return);
+                QCOMPARE(card->focusWidget(), next);
+                at = next;
+            }
+            m_app->dialogs().answers = {true};
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+private:
+    void setAyar(const QString &column, const QString &value)
+    {
+        m_app->exec(QStringLiteral("UPDATE AYAR SET %1 = %2").arg(column, value.isEmpty() ? QStringLiteral("NULL") : u'\'' + value + u'\''));
+        dm->Ayar->close();
+        dm->Ayar->open();
+    }
+
+    void setNum(const QVariant &prefix, const QVariant &counter)
+    {
+        m_app->exec(QStringLiteral("UPDATE NUM SET M_CARI_KODU = %1, N_CARI_KODU = %2")
+                        .arg(prefix.isNull() ? QStringLiteral("NULL") : u'\'' + prefix.toString() + u'\'',
+                             counter.isNull() ? QStringLiteral("NULL") : counter.toString()));
+        dm->Num->close();
+        dm->Num->open();
+    }
+
+    std::unique_ptr<testing::AppFixture> m_app;
+    int m_abc = 0;
+};
+
+QTEST_MAIN(TestAccounts)
+#include "tst_accounts.moc"
