@@ -78,7 +78,10 @@ TF_Cari::TF_Cari(QWidget *owner)
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
     const int memoTop = first + 9 * 25 + 4;
-    captionLabel(Panel2, QStringLiteral("Detaylı Açıklama"), memoTop - 1);
+    // Two lines: the caption is wider than its column.
+    QLabel *memoCaption = captionLabel(Panel2, QStringLiteral("Detaylı Açıklama"), memoTop - 1);
+    memoCaption->setWordWrap(true);
+    memoCaption->resize(100, 40);
     cxDBMemo1 = new ui::DbMemo(dm->Ds_Q_Cari, QStringLiteral("D_ACIKLAMA"), Panel2);
     cxDBMemo1->setGeometry(112, memoTop, 400, 161);
     cxDBMemo1->setTabChangesFocus(true);

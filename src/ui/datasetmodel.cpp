@@ -11,8 +11,8 @@
 namespace ui {
 namespace {
 
-// Rows fetched per request of the view: a screen or two.
-constexpr int kFetchStep = 100;
+// Rows fetched per request of the view, about a screen; the view asks again until it is full.
+constexpr int kFetchStep = 32;
 
 }
 

@@ -1,0 +1,117 @@
+// The account list on a large book: opening the window until its first screen is painted, and
+// one search keystroke until the grid shows its first screen, against the raw Firebird queries
+// for the same rows.
+#include "common.h"
+
+#include <accounts/u_L_Cari.h>
+#include <ui/datagrid.h>
+#include <data/u_dm.h>
+#include <fb/client.h>
+#include <fb/connection.h>
+#include <ui/appfolder.h>
+#include <ui/look.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+// The rows a first screen shows, read with the client library alone: the accounts and the
+// first account's vouchers.
+void rawFirstScreen(fb::Connection &connection, const QString &accounts, int rows)
+{
+    fb::Status status;
+    int firstAccount = -1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QByteArray sql = pass == 0 ? accounts.toLatin1()
+                                         : QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = %1 "
+                                                          "ORDER BY TARIH,SN").arg(firstAccount).toLatin1();
+        Firebird::IStatement *statement = connection.attachment()->prepare(
+            &status, connection.transaction(), 0, sql.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+        Firebird::IResultSet *cursor = statement->openCursor(&status, connection.transaction(), nullptr, nullptr, meta, 0);
+        for (int i = 0; i < rows && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK; ++i) {
+            if (pass == 0 && i == 0)
+                firstAccount = *reinterpret_cast<const int *>(buffer.data() + meta->getOffset(&status, 0));
+        }
+        cursor->close(&status);
+        meta->release();
+        statement->free(&status);
+    }
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installLook();
+    QTemporaryDir dir;
+    ui::setAppFolder(dir.path());
+    std::printf("Making a book of 100,000 accounts and 200,000 vouchers...\n");
+    const QString path = bench::makeBook(dir.path(), 100000, 2);
+
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(path);
+    dm->IBDatabase->connect();
+    dm->IBTransaction->start();
+    dm->Ayar->open();
+    dm->Num->open();
+    const int screenRows = 30;
+
+    const auto [oursOpen, rawOpen] = bench::pairedMedianMs(
+        15,
+        [&] {
+            TL_Cari list(nullptr);
+            list.resize(1366, 768);
+            list.grab();
+        },
+        [&] { rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows); });
+
+    TL_Cari list(nullptr);
+    list.resize(1366, 768);
+    list.grab();
+    const QString letters = QStringLiteral("KAYD");
+    int turn = 0;
+    const auto [oursKey, rawKey] = bench::pairedMedianMs(
+        41,
+        [&] {
+            list.edtSource->setText(letters.left(1 + turn % 4));
+            // What a keystroke repaints: the two grids.
+            list.cxGrid1->grab();
+            list.cxGrid2->grab();
+        },
+        [&] {
+            rawFirstScreen(*dm->IBDatabase,
+                           TL_Cari::kAccountSearch + QStringLiteral("'%1%'").arg(letters.left(1 + turn % 4)), screenRows);
+            ++turn;
+        });
+    const double paint = bench::medianMs(15, [&] { list.grab(); });
+    // The same keystroke without painting: what the window waits on the data for.
+    const auto [oursData, rawData] = bench::pairedMedianMs(
+        41,
+        [&] {
+            list.edtSource->setText(letters.left(1 + turn % 4));
+            dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
+            dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
+        },
+        [&] {
+            rawFirstScreen(*dm->IBDatabase,
+                           TL_Cari::kAccountSearch + QStringLiteral("'%1%'").arg(letters.left(1 + turn % 4)), screenRows);
+            ++turn;
+        });
+
+    bench::report(QStringLiteral("TL_Cari: open until the first screen is painted"), oursOpen, rawOpen, 1.2);
+    bench::report(QStringLiteral("TL_Cari: search keystroke until the grid shows"), oursKey, rawKey, 1.2);
+    bench::report(QStringLiteral("TL_Cari: search keystroke, data only (no painting)"), oursData, rawData, 1.2);
+    std::printf("painting the window alone, no data change: %.2f ms\n", paint);
+    std::printf("peak memory %ld KB\n", bench::peakRssKb());
+    delete dm;
+    return 0;
+}
