@@ -211,8 +211,8 @@ TL_Cari::TL_Cari(QWidget *owner)
     connect(edtSource, &QLineEdit::textChanged, this, ui::handler(this, &TL_Cari::edtSourcePropertiesChange));
     edtSource->installEventFilter(this);
 
-    // The voucher windows and the reports come later; their commands wait for them.
-    for (QToolButton *waiting : {ToolButton5, ToolButton6, ToolButton7, ToolButton18, ToolButton27})
+    // The voucher windows come later; their commands wait for them.
+    for (QToolButton *waiting : {ToolButton5, ToolButton6, ToolButton7})
         waiting->setEnabled(false);
 
     FormCreate();
@@ -354,12 +354,24 @@ void TL_Cari::ToolButton4Click()
     reopenAccounts(kAccountList);
 }
 
+void TL_Cari::loadStatement()
+{
+    dm->dataset1->setDataSet(dm->Q_Cari);
+    dm->dataset2->setDataSet(dm->Q_CariHareket);
+    ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3");
+    dm->Report->loadFromFile(ScratchText1, false);
+}
+
 void TL_Cari::ToolButton18Click()
 {
+    loadStatement();
+    dm->Report->showReport(true, this);
 }
 
 void TL_Cari::ToolButton27Click()
 {
+    loadStatement();
+    dm->Report->designReport(true, false, this);
 }
 
 void TL_Cari::ToolButton28Click()

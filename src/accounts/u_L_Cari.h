@@ -100,6 +100,8 @@ protected:
 
 private:
     bool upperCaseMode() const;
+    // Binds ds_1 and ds_2 to the accounts and their vouchers and loads the statement template.
+    void loadStatement();
     void openCard(const QString &title, bool newAccount);
     void reopenAccounts(const QString &sql);
     void reopenTransactions(const QString &sql);

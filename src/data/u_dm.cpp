@@ -37,6 +37,8 @@ Tdm::Tdm(QObject *owner)
     : QObject(owner)
     , m_connection(std::make_unique<fb::Connection>())
     , m_transaction(std::make_unique<fb::Transaction>(m_connection.get()))
+    , m_dataset1(std::make_unique<DatasetReportSource>(QStringLiteral("ds_1")))
+    , m_dataset2(std::make_unique<DatasetReportSource>(QStringLiteral("ds_2")))
 {
     setObjectName(QStringLiteral("dm"));
     IBDatabase = m_connection.get();
@@ -156,6 +158,12 @@ Tdm::Tdm(QObject *owner)
     Q_CariHareket->setGenerator(QStringLiteral("CARI_HAREKET_SN_GEN"), QStringLiteral("SN"));
     Q_IslemTipi->setGenerator(QStringLiteral("ISLEM_TIPI_SN_GEN"), QStringLiteral("SN"));
     Q_CariHareket->setMasterSource(Ds_Q_Cari);
+
+    Report = new report::Report(this);
+    dataset1 = m_dataset1.get();
+    dataset2 = m_dataset2.get();
+    Report->addDataSource(dataset1);
+    Report->addDataSource(dataset2);
 
     connect(Q_Cari, &db::Dataset::afterOpen, this, &Tdm::Q_CariAfterOpen);
     connect(Q_Cari, &db::Dataset::afterInsert, this, &Tdm::Q_CariAfterInsert);

@@ -6,6 +6,10 @@
 #include <db/table.h>
 #include <fb/connection.h>
 
+#include "reportsource.h"
+
+#include <report/report.h>
+
 #include <QObject>
 
 #include <memory>
@@ -39,7 +43,12 @@ public:
     db::DataSource *ds_Num;
     db::DataSource *Ds_T_Kullanici;
 
-    // The report engine and its two data sources are added with the reports.
+    // The report engine and the two data sources templates read, "ds_1" and "ds_2".
+    report::Report *Report;
+    DatasetReportSource *dataset1;
+    DatasetReportSource *dataset2;
+    // The designer's defaults for new templates (A4 portrait, 10 mm margins, Arial 13 px, .fr3)
+    // are those of report::Template and report::DesignerWindow.
 
     // Q_Cari
     db::Field *Q_CariCARI_ID = nullptr,
@@ -132,6 +141,8 @@ public:
 private:
     std::unique_ptr<fb::Connection> m_connection;
     std::unique_ptr<fb::Transaction> m_transaction;
+    std::unique_ptr<DatasetReportSource> m_dataset1;
+    std::unique_ptr<DatasetReportSource> m_dataset2;
 };
 
 // The single instance, made when the main window is first shown.

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,19 +9,28 @@
 namespace ui {
 namespace {
 
+// A lone carriage return in a text means a new line, as it did where these texts come from.
+QString shown(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
 class WidgetDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, parent);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
     }
 
     bool question(QWidget *parent, const QString &text, bool yesIsDefault) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Yes | QMessageBox::No, parent);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
         box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
@@ -47,6 +57,16 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();
+    }
+
+    std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption, const QString &directory,
+                                    const QString &filter) override
+    {
+        const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, directory, filter)
+                                    : QFileDialog::getOpenFileName(parent, caption, directory, filter);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
     }
 
     void error(QWidget *parent, const QString &text) override

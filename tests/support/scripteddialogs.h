@@ -28,6 +28,13 @@ public:
             return std::nullopt;
         return inputs.takeFirst();
     }
+    std::optional<QString> fileName(QWidget *, bool, const QString &caption, const QString &, const QString &) override
+    {
+        shown << caption;
+        if (fileNames.isEmpty())
+            return std::nullopt;
+        return fileNames.takeFirst();
+    }
     void error(QWidget *, const QString &text) override
     {
         shown << text;
@@ -38,6 +45,7 @@ public:
     QStringList errors;
     QList<bool> answers;
     QStringList inputs;
+    QStringList fileNames;
 };
 
 }

@@ -1,0 +1,638 @@
+#include "engine.h"
+
+#include "datasource.h"
+#include "error.h"
+#include "expression.h"
+#include "format.h"
+#include "template.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImageReader>
+#include <QTextLayout>
+
+#include <map>
+
+namespace report {
+namespace {
+
+struct Accumulator
+{
+    double sum = 0;
+    int count = 0;
+    double min = 0;
+    double max = 0;
+    void add(const QVariant &v)
+    {
+        const double d = v.toDouble();
+        if (count == 0 || d < min)
+            min = d;
+        if (count == 0 || d > max)
+            max = d;
+        sum += d;
+        ++count;
+    }
+};
+
+// One aggregate call of the template: where it is shown and which band's rows it counts.
+struct Aggregate
+{
+    NodePtr call;
+    QString dataBand;    // the band whose rows it adds up
+    QString shownIn;     // the band that prints it
+    bool running = false;
+    Accumulator acc;
+};
+
+struct CompiledMemo
+{
+    QList<Segment> segments;
+    DisplayFormat format;
+    bool late = false;   // needs the page count, known only at the end
+};
+
+struct DataBand
+{
+    QDomElement band;
+    QString dataset;
+    QList<QDomElement> headers;      // Header and group headers, outermost first
+    QList<QDomElement> footers;      // group footers innermost first, then Footer
+    QList<QDomElement> details;      // detail bands printed for each row
+};
+
+struct LateText
+{
+    int page;
+    int item;
+    const CompiledMemo *memo;
+    int pageNumber;
+};
+
+class Engine : public EvalContext
+{
+public:
+    Engine(const Template &tpl, const QList<DataSource *> &sources)
+        : m_tpl(tpl)
+    {
+        for (DataSource *source : sources)
+            m_sources.insert(source->name().toUpper(), source);
+    }
+
+    PreparedReport run()
+    {
+        const QList<QDomElement> pages = m_tpl.pages();
+        if (pages.isEmpty()) {
+            // An empty template previews one empty A4 page.
+            m_result.pages.append({QSizeF(210, 297), {}});
+            return m_result;
+        }
+        for (const QDomElement &page : pages)
+            runPage(page);
+        resolveLateTexts();
+        return m_result;
+    }
+
+    QVariant field(const QString &dataset, const QString &name) override
+    {
+        DataSource *source = m_sources.value(dataset.toUpper());
+        if (!source || !source->isBound())
+            return {};
+        return source->value(rowOf(dataset), name);
+    }
+
+    QVariant variable(const QString &name) override
+    {
+        const QString n = name.toUpper();
+        if (n == QLatin1String("PAGE#") || n == QLatin1String("PAGE"))
+            return m_pageNumber;
+        if (n == QLatin1String("TOTALPAGES#") || n == QLatin1String("TOTALPAGES"))
+            return m_totalPages;
+        if (n == QLatin1String("DATE"))
+            return QDate::currentDate().startOfDay();
+        if (n == QLatin1String("TIME"))
+            return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+        if (n == QLatin1String("LINE#") || n == QLatin1String("LINE"))
+            return m_line;
+        if (n == QLatin1String("NOW"))
+            return QDateTime::currentDateTime();
+        return {};
+    }
+
+    QVariant aggregate(const Node &call) override
+    {
+        const Aggregate *agg = findAggregate(call);
+        if (!agg)
+            return {};
+        const Accumulator &a = agg->acc;
+        if (call.name == QLatin1String("COUNT"))
+            return a.count;
+        if (call.name == QLatin1String("AVG"))
+            return a.count ? a.sum / a.count : 0.0;
+        if (call.name == QLatin1String("MIN"))
+            return a.min;
+        if (call.name == QLatin1String("MAX"))
+            return a.max;
+        return a.sum;
+    }
+
+private:
+    int rowOf(const QString &dataset) const
+    {
+        const auto it = m_rows.constFind(dataset.toUpper());
+        if (it != m_rows.constEnd())
+            return *it;
+        DataSource *source = m_sources.value(dataset.toUpper());
+        return source ? source->currentRow() : -1;
+    }
+
+    const Aggregate *findAggregate(const Node &call) const
+    {
+        for (const Aggregate &agg : m_aggregates) {
+            if (agg.call.get() == &call)
+                return &agg;
+        }
+        return nullptr;
+    }
+
+    const CompiledMemo &compiled(const QDomElement &memo)
+    {
+        const auto key = memo.attribute(QStringLiteral("Name")) + u'\x1f' + memo.attribute(QStringLiteral("Text"));
+        auto it = m_memos.find(key);
+        if (it != m_memos.end())
+            return it->second;
+        CompiledMemo c;
+        c.segments = splitText(memo.attribute(QStringLiteral("Text")));
+        c.format = {memo.attribute(QStringLiteral("DisplayFormat.Kind"), QStringLiteral("fkText")),
+                    memo.attribute(QStringLiteral("DisplayFormat.FormatStr"))};
+        if (c.format.kind == QLatin1String("fkText") && !c.format.format.isEmpty()) {
+            // A format string without a kind: numbers take it.
+            c.format.kind = QStringLiteral("fkNumeric");
+        }
+        for (const Segment &s : c.segments) {
+            if (s.node && (mentionsVariable(*s.node, QStringLiteral("TotalPages#"))
+                           || mentionsVariable(*s.node, QStringLiteral("TotalPages"))))
+                c.late = true;
+        }
+        return m_memos.emplace(key, c).first->second;
+    }
+
+    QString evaluateText(const CompiledMemo &memo)
+    {
+        QString out;
+        for (const Segment &s : memo.segments) {
+            if (!s.isExpression) {
+                out += s.text;
+                continue;
+            }
+            const Node &node = *s.node;
+            // A bare field shows as its data shows it, unless the memo formats it.
+            if (node.kind == Node::Kind::Field && !memo.format.isSet()) {
+                DataSource *source = m_sources.value(node.dataset.toUpper());
+                if (source && source->isBound())
+                    out += source->displayText(rowOf(node.dataset), node.name);
+                continue;
+            }
+            out += formatValue(evaluate(node, *this), memo.format);
+        }
+        return out;
+    }
+
+    // Every aggregate of the page, tied to the band that shows it and the band it counts.
+    void collectPageAggregates(const QDomElement &page)
+    {
+        m_aggregates.clear();
+        for (const QDomElement &band : m_tpl.bands(page)) {
+            const QString bandName = band.attribute(QStringLiteral("Name"));
+            for (const QDomElement &obj : m_tpl.objects(band)) {
+                if (objectKind(obj.tagName()) != ObjectKind::Memo)
+                    continue;
+                for (const Segment &s : compiled(obj).segments) {
+                    QList<NodePtr> calls;
+                    collectAggregates(s.node, calls);
+                    for (const NodePtr &call : calls) {
+                        Aggregate agg;
+                        agg.call = call;
+                        agg.shownIn = bandName;
+                        // SUM(expr, Band[, flags]); COUNT(Band)
+                        const NodePtr bandArg = call->name == QLatin1String("COUNT") ? call->args.value(0) : call->args.value(1);
+                        agg.dataBand = bandArg && bandArg->kind == Node::Kind::Variable ? bandArg->name : m_firstDataBand;
+                        const NodePtr flags = call->name == QLatin1String("COUNT") ? call->args.value(1) : call->args.value(2);
+                        agg.running = agg.dataBand == bandName || (flags && (flags->value.toInt() & 2));
+                        m_aggregates.append(agg);
+                    }
+                }
+            }
+        }
+    }
+
+    void accumulate(const QString &dataBand)
+    {
+        for (Aggregate &agg : m_aggregates) {
+            if (agg.dataBand.compare(dataBand, Qt::CaseInsensitive) != 0)
+                continue;
+            if (agg.call->name == QLatin1String("COUNT")) {
+                agg.acc.add(1);
+                continue;
+            }
+            const NodePtr expr = agg.call->args.value(0);
+            if (expr)
+                agg.acc.add(evaluate(*expr, *this));
+        }
+    }
+
+    void resetShownIn(const QString &band)
+    {
+        for (Aggregate &agg : m_aggregates) {
+            if (!agg.running && agg.shownIn == band)
+                agg.acc = Accumulator();
+        }
+    }
+
+    QList<DataBand> structure(const QList<QDomElement> &bands)
+    {
+        QList<DataBand> out;
+        QList<QDomElement> pendingHeaders;
+        for (const QDomElement &band : bands) {
+            switch (bandKind(band.tagName())) {
+            case BandKind::Header:
+            case BandKind::GroupHeader:
+                pendingHeaders.append(band);
+                break;
+            case BandKind::MasterData: {
+                DataBand d;
+                d.band = band;
+                d.dataset = band.attribute(QStringLiteral("DataSetName"), band.attribute(QStringLiteral("DataSet")));
+                d.headers = pendingHeaders;
+                pendingHeaders.clear();
+                out.append(d);
+                break;
+            }
+            case BandKind::DetailData:
+                if (!out.isEmpty())
+                    out.last().details.append(band);
+                break;
+            case BandKind::GroupFooter:
+            case BandKind::Footer:
+                if (!out.isEmpty())
+                    out.last().footers.append(band);
+                break;
+            default:
+                break;
+            }
+        }
+        return out;
+    }
+
+    double bandHeight(const QDomElement &band)
+    {
+        double height = number(band, QStringLiteral("Height"));
+        const bool stretch = flag(band, QStringLiteral("Stretched"), false);
+        if (!stretch)
+            return height;
+        for (const QDomElement &obj : m_tpl.objects(band)) {
+            if (objectKind(obj.tagName()) != ObjectKind::Memo)
+                continue;
+            const QString mode = obj.attribute(QStringLiteral("StretchMode"));
+            if (mode != QLatin1String("smActualHeight") && mode != QLatin1String("smMaxHeight"))
+                continue;
+            const double top = number(obj, QStringLiteral("Top"));
+            const double width = number(obj, QStringLiteral("Width"));
+            const QString text = evaluateText(compiled(obj));
+            const QFontMetricsF metrics(font(obj));
+            const double needed = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width - 4), 1e6),
+                                                       Qt::TextWordWrap, text).height() + 2;
+            height = std::max(height, top + std::max(needed, number(obj, QStringLiteral("Height"))));
+        }
+        return height;
+    }
+
+    void newPage()
+    {
+        m_result.pages.append({m_paperMm, {}});
+        ++m_pageNumber;
+        m_y = m_top;
+        if (!m_pageHeader.isNull())
+            placeBand(m_pageHeader, false);
+        m_bodyStart = m_y;
+    }
+
+    void finishPage()
+    {
+        if (!m_pageFooter.isNull()) {
+            const double h = number(m_pageFooter, QStringLiteral("Height"));
+            m_y = m_bottom - h;
+            placeBand(m_pageFooter, false);
+            resetShownIn(m_pageFooter.attribute(QStringLiteral("Name")));
+        }
+    }
+
+    double available() const
+    {
+        const double footer = m_pageFooter.isNull() ? 0 : number(m_pageFooter, QStringLiteral("Height"));
+        return m_bottom - footer - m_y;
+    }
+
+    // Prints a band at the current position, on a new page when it does not fit.
+    void printBand(const QDomElement &band)
+    {
+        if (!flag(band, QStringLiteral("Visible"), true))
+            return;
+        const double h = bandHeight(band);
+        if (h > available() && m_y > m_bodyStart + 0.5) {
+            finishPage();
+            newPage();
+            for (const QDomElement &header : m_reprint)
+                placeBand(header, false);
+        }
+        placeBand(band, true, h);
+        resetShownIn(band.attribute(QStringLiteral("Name")));
+    }
+
+    void placeBand(const QDomElement &band, bool counted, double height = -1)
+    {
+        Q_UNUSED(counted);
+        const double h = height >= 0 ? height : bandHeight(band);
+        const bool stretch = flag(band, QStringLiteral("Stretched"), false);
+        PreparedPage &page = m_result.pages.last();
+        for (const QDomElement &obj : m_tpl.objects(band)) {
+            if (!flag(obj, QStringLiteral("Visible"), true))
+                continue;
+            QRectF rect(m_left + number(obj, QStringLiteral("Left")), m_y + number(obj, QStringLiteral("Top")),
+                        number(obj, QStringLiteral("Width")), number(obj, QStringLiteral("Height")));
+            Item item;
+            item.frameSides = int(number(obj, QStringLiteral("Frame.Typ"), 0));
+            item.frameWidth = number(obj, QStringLiteral("Frame.Width"), 1);
+            item.frameColor = color(obj, QStringLiteral("Frame.Color"), Qt::black);
+            item.fill = color(obj, QStringLiteral("Color"), QColor());
+            switch (objectKind(obj.tagName())) {
+            case ObjectKind::Memo: {
+                const CompiledMemo &memo = compiled(obj);
+                item.kind = Item::Kind::Text;
+                item.text = memo.late ? QString() : evaluateText(memo);
+                item.font = font(obj);
+                item.textColor = color(obj, QStringLiteral("Font.Color"), Qt::black);
+                item.alignment = int(alignment(obj));
+                item.wordWrap = flag(obj, QStringLiteral("WordWrap"), true);
+                if (stretch && (obj.attribute(QStringLiteral("StretchMode")) == QLatin1String("smActualHeight")))
+                    rect.setHeight(std::max(rect.height(), h - number(obj, QStringLiteral("Top"))));
+                if (memo.late)
+                    m_late.append({int(m_result.pages.size()) - 1, int(page.items.size()), &memo, m_pageNumber});
+                break;
+            }
+            case ObjectKind::Line:
+                item.kind = Item::Kind::Line;
+                if (flag(obj, QStringLiteral("Diagonal"), false) == false) {
+                    if (rect.width() < rect.height())
+                        rect.setWidth(0);
+                    else
+                        rect.setHeight(0);
+                }
+                item.frameSides = 0;
+                break;
+            case ObjectKind::Shape: {
+                const QString shape = obj.attribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+                item.kind = shape == QLatin1String("skEllipse") ? Item::Kind::Ellipse
+                            : shape == QLatin1String("skRoundRectangle") ? Item::Kind::RoundRect
+                                                                         : Item::Kind::Rect;
+                item.frameSides = 0;
+                break;
+            }
+            case ObjectKind::Picture:
+                item.kind = Item::Kind::Image;
+                item.image = picture(obj);
+                break;
+            case ObjectKind::Other:
+                continue;  // bar codes, charts and the like are kept in the file, not drawn
+            }
+            item.rect = rect;
+            page.items.append(item);
+        }
+        m_y += h;
+    }
+
+    static QImage picture(const QDomElement &obj)
+    {
+        QByteArray bytes = QByteArray::fromHex(obj.attribute(QStringLiteral("Picture.PropData")).toLatin1());
+        if (bytes.isEmpty())
+            bytes = QByteArray::fromHex(obj.attribute(QStringLiteral("Picture.Data")).toLatin1());
+        // The bytes may start with the name of the class that wrote them; the image follows.
+        for (const QByteArray &signature : {QByteArray("\x89PNG"), QByteArray("\xFF\xD8\xFF"), QByteArray("BM"),
+                                            QByteArray("GIF8")}) {
+            const qsizetype at = bytes.indexOf(signature);
+            if (at >= 0) {
+                QImage image;
+                if (image.loadFromData(bytes.mid(at)))
+                    return image;
+            }
+        }
+        return {};
+    }
+
+    void runDataBand(const DataBand &d)
+    {
+        DataSource *source = m_sources.value(d.dataset.toUpper());
+        int rows = 0;
+        if (source && source->isBound()) {
+            source->open();
+            rows = flag(d.band, QStringLiteral("CurrentRowOnly"), false) ? (source->currentRow() >= 0 ? 1 : 0)
+                                                                        : source->rowCount();
+        } else if (d.dataset.isEmpty()) {
+            rows = int(number(d.band, QStringLiteral("RowCount"), 0));
+        }
+        const QString name = d.band.attribute(QStringLiteral("Name"));
+        QList<QDomElement> groups;
+        QDomElement header;
+        for (const QDomElement &h : d.headers) {
+            if (bandKind(h.tagName()) == BandKind::GroupHeader)
+                groups.append(h);
+            else
+                header = h;
+        }
+        QList<QDomElement> groupFooters;
+        QDomElement footer;
+        for (const QDomElement &f : d.footers) {
+            if (bandKind(f.tagName()) == BandKind::GroupFooter)
+                groupFooters.append(f);
+            else
+                footer = f;
+        }
+        if (rows == 0 && flag(d.band, QStringLiteral("PrintIfDetailEmpty"), false) == false && !header.isNull()
+            && !flag(header, QStringLiteral("PrintIfEmpty"), false)) {
+            header = QDomElement();
+        }
+        if (!header.isNull()) {
+            printBand(header);
+            if (flag(header, QStringLiteral("ReprintOnNewPage"), false))
+                m_reprint.append(header);
+        }
+        QList<QVariant> groupValues(groups.size());
+        const QString datasetKey = d.dataset.toUpper();
+        for (int row = 0; row < rows; ++row) {
+            const int sourceRow = flag(d.band, QStringLiteral("CurrentRowOnly"), false) && source ? source->currentRow() : row;
+            m_rows.insert(datasetKey, sourceRow);
+            m_line = row + 1;
+            // A changed group value closes the inner groups and opens new ones.
+            int changed = int(groups.size());
+            for (int g = 0; g < groups.size(); ++g) {
+                const QString condition = groups.at(g).attribute(QStringLiteral("Condition"));
+                const QVariant value = condition.isEmpty() ? QVariant() : evaluate(*parseCondition(condition), *this);
+                if (row == 0 || value != groupValues.at(g)) {
+                    changed = std::min(changed, int(g));
+                }
+                groupValues[g] = value;
+            }
+            if (row > 0 && changed < groups.size()) {
+                // Footers of the closed groups use the previous row's values.
+                m_rows.insert(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) ? sourceRow : row - 1);
+                closeGroups(groups.size(), changed, groupFooters);
+                m_rows.insert(datasetKey, sourceRow);
+            }
+            for (int g = changed; g < groups.size(); ++g)
+                printBand(groups.at(g));
+            accumulate(name);
+            printBand(d.band);
+            for (const QDomElement &detail : d.details)
+                runDetail(detail);
+        }
+        if (rows > 0) {
+            m_rows.insert(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) && source ? source->currentRow() : rows - 1);
+            closeGroups(groups.size(), 0, groupFooters);
+        }
+        m_rows.remove(datasetKey);
+        m_reprint.removeAll(header);
+        if (!footer.isNull() && (rows > 0 || flag(footer, QStringLiteral("PrintIfEmpty"), true)))
+            printBand(footer);
+    }
+
+    // Group footers follow the data band innermost first: footer i closes group (count - 1 - i).
+    void closeGroups(qsizetype count, int from, const QList<QDomElement> &footers)
+    {
+        for (qsizetype g = count - 1; g >= from; --g) {
+            const qsizetype index = count - 1 - g;
+            if (index < footers.size())
+                printBand(footers.at(index));
+        }
+    }
+
+    void runDetail(const QDomElement &detail)
+    {
+        const QString dataset = detail.attribute(QStringLiteral("DataSetName"));
+        DataSource *source = m_sources.value(dataset.toUpper());
+        if (!source || !source->isBound())
+            return;
+        source->open();
+        const int rows = source->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            m_rows.insert(dataset.toUpper(), row);
+            accumulate(detail.attribute(QStringLiteral("Name")));
+            printBand(detail);
+        }
+        m_rows.remove(dataset.toUpper());
+    }
+
+    NodePtr parseCondition(const QString &condition)
+    {
+        auto it = m_conditions.find(condition);
+        if (it == m_conditions.end())
+            it = m_conditions.emplace(condition, parseExpression(condition)).first;
+        return it->second;
+    }
+
+    void runPage(const QDomElement &page)
+    {
+        double widthMm = number(page, QStringLiteral("PaperWidth"), 210);
+        double heightMm = number(page, QStringLiteral("PaperHeight"), 297);
+        const bool landscape = page.attribute(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
+        if (landscape != (widthMm > heightMm))
+            std::swap(widthMm, heightMm);
+        m_paperMm = QSizeF(widthMm, heightMm);
+        m_left = number(page, QStringLiteral("LeftMargin"), 10) * kPxPerMm;
+        m_top = number(page, QStringLiteral("TopMargin"), 10) * kPxPerMm;
+        m_bottom = (heightMm - number(page, QStringLiteral("BottomMargin"), 10)) * kPxPerMm;
+
+        const QList<QDomElement> bands = m_tpl.bands(page);
+        QDomElement title, summary;
+        m_pageHeader = m_pageFooter = QDomElement();
+        m_firstDataBand.clear();
+        for (const QDomElement &band : bands) {
+            switch (bandKind(band.tagName())) {
+            case BandKind::ReportTitle:
+                title = band;
+                break;
+            case BandKind::ReportSummary:
+                summary = band;
+                break;
+            case BandKind::PageHeader:
+                m_pageHeader = band;
+                break;
+            case BandKind::PageFooter:
+                m_pageFooter = band;
+                break;
+            case BandKind::MasterData:
+                if (m_firstDataBand.isEmpty())
+                    m_firstDataBand = band.attribute(QStringLiteral("Name"));
+                break;
+            default:
+                break;
+            }
+        }
+        collectPageAggregates(page);
+
+        // The title comes first on the first page; the page header follows it.
+        m_result.pages.append({m_paperMm, {}});
+        ++m_pageNumber;
+        m_y = m_top;
+        if (!title.isNull())
+            placeBand(title, true);
+        if (!m_pageHeader.isNull())
+            placeBand(m_pageHeader, false);
+        m_bodyStart = m_y;
+        for (const DataBand &d : structure(bands))
+            runDataBand(d);
+        if (!summary.isNull())
+            printBand(summary);
+        finishPage();
+    }
+
+    void resolveLateTexts()
+    {
+        m_totalPages = int(m_result.pages.size());
+        for (const LateText &late : m_late) {
+            m_pageNumber = late.pageNumber;
+            m_result.pages[late.page].items[late.item].text = evaluateText(*late.memo);
+        }
+    }
+
+    const Template &m_tpl;
+    QHash<QString, DataSource *> m_sources;
+    QHash<QString, int> m_rows;
+    std::map<QString, CompiledMemo> m_memos;
+    std::map<QString, NodePtr> m_conditions;
+    QList<Aggregate> m_aggregates;
+    QList<LateText> m_late;
+    QList<QDomElement> m_reprint;
+    PreparedReport m_result;
+    QDomElement m_pageHeader;
+    QDomElement m_pageFooter;
+    QString m_firstDataBand;
+    QSizeF m_paperMm;
+    double m_left = 0;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_y = 0;
+    double m_bodyStart = 0;
+    int m_pageNumber = 0;
+    int m_totalPages = 0;
+    int m_line = 0;
+};
+
+}
+
+PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources)
+{
+    return Engine(tpl, sources).run();
+}
+
+}

@@ -1,0 +1,123 @@
+#include "format.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace report {
+namespace {
+
+const QLocale &turkish()
+{
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+QString plainNumber(double value)
+{
+    if (value == std::floor(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    QString text = turkish().toString(value, 'g', 15);
+    text.remove(turkish().groupSeparator());
+    return text;
+}
+
+}
+
+QString formatNumberWith(double value, const QString &format)
+{
+    static const QRegularExpression printf(QStringLiteral("^%-?(\\d*)(?:\\.(\\d+))?([nfdgemNFDGEM])$"));
+    const auto match = printf.match(format.trimmed());
+    if (match.hasMatch()) {
+        const QChar type = match.captured(3).at(0).toLower();
+        const int decimals = match.captured(2).isEmpty() ? (type == u'd' ? 0 : 2) : match.captured(2).toInt();
+        if (type == u'd')
+            return QString::number(qint64(std::llround(value)));
+        if (type == u'g' || type == u'e')
+            return plainNumber(value);
+        QString text = turkish().toString(value, 'f', decimals);
+        if (type != u'n' && type != u'm')
+            text.remove(turkish().groupSeparator());
+        return text;
+    }
+    // A picture: grouping when it has a comma, decimals as many as follow the point.
+    const QString picture = format.section(u';', 0, 0);
+    const qsizetype point = picture.indexOf(u'.');
+    int decimals = 0;
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < picture.size() && (picture.at(i) == u'0' || picture.at(i) == u'#'); ++i)
+            ++decimals;
+    }
+    QString text = turkish().toString(value, 'f', decimals);
+    if (!picture.contains(u','))
+        text.remove(turkish().groupSeparator());
+    return text;
+}
+
+QString formatDateWith(const QDateTime &value, const QString &format)
+{
+    // Delphi tokens to Qt's: mm after hh is the minutes, otherwise the month; nn is the minutes.
+    QString qt;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run).toLower() == c)
+            ++run;
+        if (c == u'd') {
+            qt += QString(std::min<qsizetype>(run, 4), u'd');
+        } else if (c == u'y') {
+            qt += QString(run >= 3 ? 4 : 2, u'y');
+        } else if (c == u'm') {
+            qt += QString(std::min<qsizetype>(run, afterHour ? 2 : 4), afterHour ? u'm' : u'M');
+        } else if (c == u'n') {
+            qt += QString(std::min<qsizetype>(run, 2), u'm');
+        } else if (c == u'h') {
+            qt += QString(std::min<qsizetype>(run, 2), u'H');
+        } else if (c == u's') {
+            qt += QString(std::min<qsizetype>(run, 2), u's');
+        } else if (c.isLetter()) {
+            qt += u'\'' + format.mid(i, run) + u'\'';
+        } else {
+            qt += format.mid(i, run);
+        }
+        if (c.isLetter())
+            afterHour = c == u'h';
+        i += run;
+    }
+    return turkish().toString(value, qt);
+}
+
+QString formatValue(const QVariant &value, const DisplayFormat &format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int type = value.typeId();
+    const bool numeric = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+                         || type == QMetaType::Float || type == QMetaType::UInt || type == QMetaType::ULongLong;
+    const bool temporal = type == QMetaType::QDateTime || type == QMetaType::QDate;
+    if (format.isSet()) {
+        if (format.kind == QLatin1String("fkNumeric") && numeric)
+            return formatNumberWith(value.toDouble(), format.format);
+        if (format.kind == QLatin1String("fkNumeric") && type == QMetaType::QString) {
+            bool ok = false;
+            const double d = value.toString().toDouble(&ok);
+            if (ok)
+                return formatNumberWith(d, format.format);
+        }
+        if (format.kind == QLatin1String("fkDateTime") && temporal)
+            return formatDateWith(value.toDateTime(), format.format);
+    }
+    if (numeric)
+        return type == QMetaType::Double || type == QMetaType::Float ? plainNumber(value.toDouble()) : value.toString();
+    if (temporal) {
+        const QDateTime dt = value.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    if (type == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return value.toString();
+}
+
+}

@@ -1,0 +1,232 @@
+#include "prepared.h"
+
+#include "error.h"
+#include "template.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTextOption>
+
+namespace report {
+namespace {
+
+constexpr quint32 kMagic = 0x56505231;  // "VPR1"
+
+QPageLayout layoutFor(const PreparedPage &page)
+{
+    const QSizeF mm = page.paperMm;
+    const bool landscape = mm.width() > mm.height();
+    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+void paintItem(QPainter &p, const Item &item)
+{
+    const QRectF r = item.rect;
+    switch (item.kind) {
+    case Item::Kind::Line:
+        p.setPen(QPen(item.frameColor, item.frameWidth));
+        p.drawLine(r.topLeft(), r.bottomRight());
+        return;
+    case Item::Kind::Rect:
+    case Item::Kind::Ellipse:
+    case Item::Kind::RoundRect:
+        p.setPen(item.frameWidth > 0 ? QPen(item.frameColor, item.frameWidth) : QPen(Qt::NoPen));
+        p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+        if (item.kind == Item::Kind::Ellipse)
+            p.drawEllipse(r);
+        else if (item.kind == Item::Kind::RoundRect)
+            p.drawRoundedRect(r, 8, 8);
+        else
+            p.drawRect(r);
+        p.setBrush(Qt::NoBrush);
+        return;
+    case Item::Kind::Image:
+        if (!item.image.isNull()) {
+            const QSizeF fitted = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(r.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), item.image);
+        }
+        break;
+    case Item::Kind::Text: {
+        if (item.fill.isValid())
+            p.fillRect(r, item.fill);
+        if (!item.text.isEmpty()) {
+            p.setFont(item.font);
+            p.setPen(item.textColor);
+            QTextOption option(Qt::Alignment(item.alignment));
+            option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+            p.save();
+            p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+            p.drawText(r.adjusted(2, 1, -2, -1), item.text, option);
+            p.restore();
+        }
+        break;
+    }
+    }
+    if (item.frameSides && item.frameWidth > 0) {
+        p.setPen(QPen(item.frameColor, item.frameWidth));
+        if (item.frameSides & 1)
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        if (item.frameSides & 2)
+            p.drawLine(r.topRight(), r.bottomRight());
+        if (item.frameSides & 4)
+            p.drawLine(r.topLeft(), r.topRight());
+        if (item.frameSides & 8)
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+}
+
+}
+
+QSizeF PreparedReport::pageSizePx(int page) const
+{
+    return pages.at(page).paperMm * kPxPerMm;
+}
+
+void PreparedReport::paintPage(QPainter &painter, int page, double scale) const
+{
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const Item &item : pages.at(page).items)
+        paintItem(painter, item);
+    painter.restore();
+}
+
+void PreparedReport::render(QPagedPaintDevice &device, int fromPage, int toPage) const
+{
+    if (pages.isEmpty())
+        return;
+    const int first = std::max(1, fromPage) - 1;
+    const int last = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
+    device.setPageLayout(layoutFor(pages.at(first)));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw Error(QStringLiteral("Yazdırma ya da dışa aktarma başlatılamadı."));
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            device.setPageLayout(layoutFor(pages.at(i)));
+            device.newPage();
+        }
+        // The device's own pixels per report pixel; its full page is the paper.
+        const double scale = device.logicalDpiX() / 96.0;
+        paintPage(painter, i, scale);
+    }
+    painter.end();
+}
+
+void PreparedReport::exportPdf(const QString &path, const QString &title) const
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Velkora"));
+    if (pages.isEmpty()) {
+        // An empty report is still a document: one blank page.
+        QPainter painter(&writer);
+        return;
+    }
+    render(writer);
+    if (!QFile::exists(path))
+        throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(path));
+}
+
+void PreparedReport::print(QPrinter &printer) const
+{
+    printer.setFullPage(true);
+    render(printer, printer.fromPage(), printer.toPage());
+}
+
+QString PreparedReport::pageText(int page) const
+{
+    QList<const Item *> texts;
+    for (const Item &item : pages.at(page).items) {
+        if (item.kind == Item::Kind::Text && !item.text.isEmpty())
+            texts.append(&item);
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const Item *a, const Item *b) {
+        if (std::abs(a->rect.top() - b->rect.top()) > 2)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QStringList lines;
+    for (const Item *item : texts)
+        lines.append(item->text);
+    return lines.join(u'\n');
+}
+
+bool PreparedReport::find(const QString &what, int &page, int &item) const
+{
+    if (what.isEmpty())
+        return false;
+    for (int p = std::max(0, page); p < pageCount(); ++p) {
+        const auto &items = pages.at(p).items;
+        for (int i = p == page ? item + 1 : 0; i < items.size(); ++i) {
+            if (items.at(i).kind == Item::Kind::Text && items.at(i).text.contains(what, Qt::CaseInsensitive)) {
+                page = p;
+                item = i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PreparedReport::save(const QString &path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Hazır rapor kaydedilemedi: %1\n%2").arg(path, file.errorString()));
+    QDataStream out(&file);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kMagic << qint32(pages.size());
+    for (const PreparedPage &page : pages) {
+        out << page.paperMm << qint32(page.items.size());
+        for (const Item &i : page.items)
+            out << qint32(i.kind) << i.rect << i.text << i.font << i.textColor << i.fill << qint32(i.frameSides)
+                << i.frameWidth << i.frameColor << qint32(i.alignment) << i.wordWrap << i.image;
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("Hazır rapor kaydedilemedi: %1\n%2").arg(path, file.errorString()));
+}
+
+void PreparedReport::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Hazır rapor açılamadı: %1\n%2").arg(path, file.errorString()));
+    QDataStream in(&file);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0;
+    qint32 count = 0;
+    in >> magic >> count;
+    if (magic != kMagic || count < 0 || count > 100000)
+        throw Error(QStringLiteral("Bu dosya Velkora'nın hazır raporu değil: %1").arg(path));
+    QList<PreparedPage> loaded;
+    for (qint32 p = 0; p < count && in.status() == QDataStream::Ok; ++p) {
+        PreparedPage page;
+        qint32 items = 0;
+        in >> page.paperMm >> items;
+        for (qint32 n = 0; n < items && in.status() == QDataStream::Ok; ++n) {
+            Item i;
+            qint32 kind = 0, sides = 0, align = 0;
+            in >> kind >> i.rect >> i.text >> i.font >> i.textColor >> i.fill >> sides >> i.frameWidth >> i.frameColor
+                >> align >> i.wordWrap >> i.image;
+            i.kind = Item::Kind(kind);
+            i.frameSides = sides;
+            i.alignment = align;
+            page.items.append(i);
+        }
+        loaded.append(page);
+    }
+    if (in.status() != QDataStream::Ok)
+        throw Error(QStringLiteral("Hazır rapor dosyası bozuk: %1").arg(path));
+    pages = loaded;
+}
+
+}

@@ -1,0 +1,347 @@
+#include "preview.h"
+
+#include "error.h"
+
+#include <ui/dialogs.h>
+#include <ui/errorreport.h>
+#include <ui/look.h>
+#include <ui/modal.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace report {
+namespace {
+
+constexpr int kGap = 16;
+
+}
+
+PagesView::PagesView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(p);
+}
+
+void PagesView::setReport(const PreparedReport *report)
+{
+    m_report = report;
+    m_highlightPage = -1;
+    resize(sizeHint());
+    update();
+}
+
+void PagesView::setZoom(double zoom)
+{
+    m_zoom = std::clamp(zoom, 0.1, 8.0);
+    resize(sizeHint());
+    update();
+}
+
+QSize PagesView::sizeHint() const
+{
+    if (!m_report)
+        return {100, 100};
+    double width = 0;
+    double height = kGap;
+    for (int i = 0; i < m_report->pageCount(); ++i) {
+        const QSizeF size = m_report->pageSizePx(i) * m_zoom;
+        width = std::max(width, size.width());
+        height += size.height() + kGap;
+    }
+    return QSize(int(width) + 2 * kGap, int(height));
+}
+
+QRect PagesView::pageRect(int page) const
+{
+    int y = kGap;
+    for (int i = 0; i < page; ++i)
+        y += int(m_report->pageSizePx(i).height() * m_zoom) + kGap;
+    const QSizeF size = m_report->pageSizePx(page) * m_zoom;
+    const int x = std::max(kGap, (width() - int(size.width())) / 2);
+    return QRect(x, y, int(size.width()), int(size.height()));
+}
+
+int PagesView::pageAt(int y) const
+{
+    if (!m_report)
+        return 0;
+    for (int i = 0; i < m_report->pageCount(); ++i) {
+        if (y < pageRect(i).bottom() + kGap)
+            return i;
+    }
+    return std::max(0, m_report->pageCount() - 1);
+}
+
+void PagesView::setHighlight(int page, const QRectF &rect)
+{
+    m_highlightPage = page;
+    m_highlight = rect;
+    update();
+}
+
+void PagesView::paintEvent(QPaintEvent *event)
+{
+    if (!m_report)
+        return;
+    QPainter painter(this);
+    for (int i = 0; i < m_report->pageCount(); ++i) {
+        const QRect r = pageRect(i);
+        if (!r.adjusted(-4, -4, 4, 4).intersects(event->rect()))
+            continue;
+        painter.fillRect(r.translated(3, 3), QColor(60, 60, 60));
+        painter.fillRect(r, Qt::white);
+        painter.save();
+        painter.translate(r.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), r.size()));
+        m_report->paintPage(painter, i, m_zoom);
+        if (i == m_highlightPage) {
+            painter.scale(m_zoom, m_zoom);
+            painter.fillRect(m_highlight, QColor(255, 255, 0, 110));
+        }
+        painter.restore();
+    }
+}
+
+PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport(const QPageLayout *)> prepare, QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , m_report(std::move(report))
+    , m_prepare(std::move(prepare))
+{
+    setObjectName(QStringLiteral("Preview"));
+    setWindowTitle(QStringLiteral("Önizleme"));
+    resize(1000, 750);
+    setWindowState(Qt::WindowMaximized);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto add = [this](const QString &text, const QString &icon, auto slot, const QKeySequence &key = {}) {
+        QAction *action = m_toolBar->addAction(ui::icon(icon), text);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, slot] { ui::guarded(this, [&] { slot(); }); });
+        return action;
+    };
+    add(QStringLiteral("Yazdır"), QStringLiteral("document-print"), [this] { printReport(); }, QKeySequence::Print);
+    add(QStringLiteral("PDF"), QStringLiteral("application-pdf"), [this] { exportPdf(); });
+    add(QStringLiteral("Sayfa Ayarları"), QStringLiteral("document-properties"), [this] { pageSetup(); });
+    add(QStringLiteral("Kaydet"), QStringLiteral("document-save"), [this] { saveReport(); }, QKeySequence::Save);
+    add(QStringLiteral("Aç"), QStringLiteral("document-open"), [this] { openReport(); }, QKeySequence::Open);
+    m_toolBar->addSeparator();
+    add(QStringLiteral("İlk"), QStringLiteral("go-first"), [this] { goToPage(0); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    add(QStringLiteral("Önceki"), QStringLiteral("go-previous"), [this] { goToPage(currentPage() - 1); }, QKeySequence(Qt::Key_PageUp));
+    m_pageBox = new QSpinBox(this);
+    m_pageBox->setMinimum(1);
+    m_pageBox->setFixedWidth(70);
+    m_toolBar->addWidget(m_pageBox);
+    m_pageCount = new QLabel(this);
+    m_toolBar->addWidget(m_pageCount);
+    add(QStringLiteral("Sonraki"), QStringLiteral("go-next"), [this] { goToPage(currentPage() + 1); }, QKeySequence(Qt::Key_PageDown));
+    add(QStringLiteral("Son"), QStringLiteral("go-last"), [this] { goToPage(m_report.pageCount() - 1); }, QKeySequence(Qt::CTRL | Qt::Key_End));
+    m_toolBar->addSeparator();
+    add(QStringLiteral("Uzaklaş"), QStringLiteral("zoom-out"), [this] { setZoomPercent(m_view->zoom() * 100 / 1.25); }, QKeySequence::ZoomOut);
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setEditable(false);
+    for (const char *z : {"50%", "75%", "100%", "125%", "150%", "200%", "300%"})
+        m_zoomBox->addItem(QString::fromLatin1(z));
+    m_zoomBox->addItem(QStringLiteral("Sayfa genişliği"));
+    m_zoomBox->addItem(QStringLiteral("Tüm sayfa"));
+    m_toolBar->addWidget(m_zoomBox);
+    add(QStringLiteral("Yakınlaş"), QStringLiteral("zoom-in"), [this] { setZoomPercent(m_view->zoom() * 100 * 1.25); }, QKeySequence::ZoomIn);
+    m_toolBar->addSeparator();
+    m_findBox = new QLineEdit(this);
+    m_findBox->setPlaceholderText(QStringLiteral("Metin ara"));
+    m_findBox->setFixedWidth(160);
+    m_toolBar->addWidget(m_findBox);
+    add(QStringLiteral("Bul"), QStringLiteral("edit-find"), [this] {
+        if (!findNext(m_findBox->text()))
+            ui::dialogs().message(this, QStringLiteral("\"%1\" bulunamadı.").arg(m_findBox->text()));
+    }, QKeySequence::FindNext);
+    m_toolBar->addSeparator();
+    add(QStringLiteral("Kapat"), QStringLiteral("window-close"), [this] { close(); });
+
+    m_view = new PagesView;
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_view);
+    m_scroll->setAlignment(Qt::AlignHCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_pageBox, &QSpinBox::editingFinished, this, [this] { goToPage(m_pageBox->value() - 1); });
+    connect(m_zoomBox, &QComboBox::activated, this, &PreviewWindow::zoomChosen);
+    connect(m_findBox, &QLineEdit::returnPressed, this, [this] {
+        if (!findNext(m_findBox->text()))
+            ui::dialogs().message(this, QStringLiteral("\"%1\" bulunamadı.").arg(m_findBox->text()));
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PreviewWindow::updatePageLabel);
+
+    m_view->setReport(&m_report);
+    setZoomPercent(100);
+    reportChanged();
+}
+
+void PreviewWindow::reportChanged()
+{
+    m_view->setReport(&m_report);
+    m_pageBox->setMaximum(std::max(1, m_report.pageCount()));
+    m_pageCount->setText(QStringLiteral(" / %1 ").arg(m_report.pageCount()));
+    m_findPage = 0;
+    m_findItem = -1;
+    updatePageLabel();
+}
+
+int PreviewWindow::currentPage() const
+{
+    const int middle = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 3;
+    return m_view->pageAt(middle);
+}
+
+void PreviewWindow::updatePageLabel()
+{
+    const QSignalBlocker block(m_pageBox);
+    m_pageBox->setValue(currentPage() + 1);
+}
+
+void PreviewWindow::goToPage(int page)
+{
+    if (m_report.pageCount() == 0)
+        return;
+    page = std::clamp(page, 0, m_report.pageCount() - 1);
+    m_scroll->verticalScrollBar()->setValue(m_view->pageRect(page).top() - 8);
+    updatePageLabel();
+}
+
+void PreviewWindow::setZoomPercent(double percent)
+{
+    const int top = currentPage();
+    m_view->setZoom(percent / 100.0);
+    const QSignalBlocker block(m_zoomBox);
+    const int exact = m_zoomBox->findText(QStringLiteral("%1%").arg(qRound(percent)));
+    if (exact >= 0)
+        m_zoomBox->setCurrentIndex(exact);
+    else
+        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(percent)));
+    goToPage(top);
+}
+
+void PreviewWindow::zoomChosen(int index)
+{
+    const QString text = m_zoomBox->itemText(index);
+    if (m_report.pageCount() == 0)
+        return;
+    const QSizeF page = m_report.pageSizePx(currentPage());
+    const QSize area = m_scroll->viewport()->size() - QSize(40, 40);
+    if (text == QStringLiteral("Sayfa genişliği"))
+        setZoomPercent(100.0 * area.width() / page.width());
+    else if (text == QStringLiteral("Tüm sayfa"))
+        setZoomPercent(100.0 * std::min(area.width() / page.width(), area.height() / page.height()));
+    else
+        setZoomPercent(QString(text).remove(u'%').toDouble());
+}
+
+bool PreviewWindow::findNext(const QString &text)
+{
+    int page = m_findPage;
+    int item = m_findItem;
+    if (!m_report.find(text, page, item)) {
+        m_findPage = 0;
+        m_findItem = -1;
+        m_view->setHighlight(-1, {});
+        return false;
+    }
+    m_findPage = page;
+    m_findItem = item;
+    const QRectF r = m_report.pages.at(page).items.at(item).rect;
+    m_view->setHighlight(page, r);
+    const QRect onView = m_view->pageRect(page);
+    m_scroll->ensureVisible(onView.left() + int(r.center().x() * m_view->zoom()),
+                            onView.top() + int(r.center().y() * m_view->zoom()), 50, 100);
+    updatePageLabel();
+    return true;
+}
+
+void PreviewWindow::exportPdf()
+{
+    const auto path = ui::dialogs().fileName(this, true, QStringLiteral("PDF olarak kaydet"), QString(),
+                                             QStringLiteral("PDF belgesi (*.pdf)"));
+    if (!path)
+        return;
+    QString file = *path;
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    m_report.exportPdf(file, windowTitle());
+}
+
+void PreviewWindow::printReport()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, m_report.pageCount()));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    m_report.print(printer);
+}
+
+void PreviewWindow::pageSetup()
+{
+    if (!m_prepare || m_report.pageCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    const QSizeF mm = m_report.pages.first().paperMm;
+    const bool landscape = mm.width() > mm.height();
+    printer.setPageSize(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPageSetupDialog dialog(&printer, this);
+    if (ui::execModal(&dialog) != QDialog::Accepted)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    m_report = m_prepare(&layout);
+    reportChanged();
+}
+
+void PreviewWindow::saveReport()
+{
+    const auto path = ui::dialogs().fileName(this, true, QStringLiteral("Hazır raporu kaydet"), QString(),
+                                             QStringLiteral("Hazır rapor (*.vpr)"));
+    if (!path)
+        return;
+    QString file = *path;
+    if (!file.endsWith(QLatin1String(".vpr"), Qt::CaseInsensitive))
+        file += QStringLiteral(".vpr");
+    m_report.save(file);
+}
+
+void PreviewWindow::openReport()
+{
+    const auto path = ui::dialogs().fileName(this, false, QStringLiteral("Hazır rapor aç"), QString(),
+                                             QStringLiteral("Hazır rapor (*.vpr)"));
+    if (!path)
+        return;
+    PreparedReport loaded;
+    loaded.load(*path);
+    m_report = loaded;
+    m_prepare = nullptr;
+    reportChanged();
+}
+
+}

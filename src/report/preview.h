@@ -1,0 +1,86 @@
+#pragma once
+
+#include "prepared.h"
+
+#include <QDialog>
+#include <QPageLayout>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+
+namespace report {
+
+// The pages of a prepared report stacked under each other, drawn at the zoom (never a scaled bitmap).
+class PagesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PagesView(QWidget *parent = nullptr);
+    void setReport(const PreparedReport *report);
+    void setZoom(double zoom);
+    double zoom() const { return m_zoom; }
+    QRect pageRect(int page) const;
+    int pageAt(int y) const;
+    void setHighlight(int page, const QRectF &rect);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const PreparedReport *m_report = nullptr;
+    double m_zoom = 1.0;
+    int m_highlightPage = -1;
+    QRectF m_highlight;
+};
+
+// The preview: navigation, zoom, find, print, page setup, PDF export, prepared reports saved and opened.
+class PreviewWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // prepare makes the report again after a page setup changed the template's pages.
+    PreviewWindow(PreparedReport report, std::function<PreparedReport(const QPageLayout *)> prepare, QWidget *parent = nullptr);
+
+    const PreparedReport &report() const { return m_report; }
+    int currentPage() const;
+    void goToPage(int page);
+    void setZoomPercent(double percent);
+    // Finds the next occurrence; false when there is none further on.
+    bool findNext(const QString &text);
+    void exportPdf();
+    void printReport();
+    void pageSetup();
+    void saveReport();
+    void openReport();
+
+    QToolBar *toolBar() const { return m_toolBar; }
+
+private:
+    void reportChanged();
+    void updatePageLabel();
+    void zoomChosen(int index);
+
+    PreparedReport m_report;
+    std::function<PreparedReport(const QPageLayout *)> m_prepare;
+    QToolBar *m_toolBar;
+    QScrollArea *m_scroll;
+    PagesView *m_view;
+    QSpinBox *m_pageBox;
+    QLabel *m_pageCount;
+    QComboBox *m_zoomBox;
+    QLineEdit *m_findBox;
+    int m_findPage = 0;
+    int m_findItem = -1;
+};
+
+}

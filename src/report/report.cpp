@@ -1,0 +1,71 @@
+#include "report.h"
+
+#include "designer.h"
+#include "engine.h"
+#include "error.h"
+#include "preview.h"
+
+#include <ui/modal.h>
+
+#include <QPageLayout>
+
+namespace report {
+
+Report::Report(QObject *parent)
+    : QObject(parent)
+{
+}
+
+bool Report::loadFromFile(const QString &path, bool failIfMissing)
+{
+    m_template.clear();
+    const bool found = m_template.load(path);
+    if (!found && failIfMissing)
+        throw Error(QStringLiteral("Rapor şablonu bulunamadı: %1").arg(path));
+    return found;
+}
+
+PreparedReport Report::prepare()
+{
+    return prepareReport(m_template, m_sources);
+}
+
+PreparedReport Report::prepareWithLayout(const QPageLayout *layout)
+{
+    if (layout) {
+        // The page setup of the preview becomes the template's, for this and later previews.
+        const QSizeF size = layout->pageSize().size(QPageSize::Millimeter);
+        const bool landscape = layout->orientation() == QPageLayout::Landscape;
+        const QMarginsF margins = layout->margins(QPageLayout::Millimeter);
+        for (QDomElement page : m_template.pages()) {
+            setNumber(page, QStringLiteral("PaperWidth"), landscape ? size.height() : size.width());
+            setNumber(page, QStringLiteral("PaperHeight"), landscape ? size.width() : size.height());
+            page.setAttribute(QStringLiteral("Orientation"), landscape ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait"));
+            setNumber(page, QStringLiteral("LeftMargin"), margins.left());
+            setNumber(page, QStringLiteral("RightMargin"), margins.right());
+            setNumber(page, QStringLiteral("TopMargin"), margins.top());
+            setNumber(page, QStringLiteral("BottomMargin"), margins.bottom());
+        }
+    }
+    m_last = prepare();
+    return m_last;
+}
+
+void Report::showReport(bool clearLastReport, QWidget *parent)
+{
+    if (clearLastReport)
+        m_last = PreparedReport();
+    m_last = prepare();
+    PreviewWindow preview(m_last, [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
+    ui::execModal(&preview);
+}
+
+void Report::designReport(bool modal, bool mdiChild, QWidget *parent)
+{
+    Q_UNUSED(modal);
+    Q_UNUSED(mdiChild);
+    DesignerWindow designer(m_template, m_sources, parent);
+    ui::execModal(&designer);
+}
+
+}

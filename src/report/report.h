@@ -1,0 +1,49 @@
+#pragma once
+
+#include "prepared.h"
+#include "template.h"
+
+#include <QList>
+#include <QObject>
+
+class QPageLayout;
+class QWidget;
+
+namespace report {
+
+class DataSource;
+
+// The report component: one loaded template, the data sources templates may name, and the
+// commands to show the report in the preview or open the template in the designer.
+class Report : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Report(QObject *parent = nullptr);
+
+    void addDataSource(DataSource *source) { m_sources.append(source); }
+    QList<DataSource *> dataSources() const { return m_sources; }
+
+    // Clears everything, then reads the template; a missing file leaves the report empty.
+    bool loadFromFile(const QString &path, bool failIfMissing = false);
+    Template &tpl() { return m_template; }
+
+    PreparedReport prepare();
+    // Prepares and shows the preview, modal; returns when it closes.
+    void showReport(bool clearLastReport = true, QWidget *parent = nullptr);
+    // Opens the designer on the loaded template, modal.
+    void designReport(bool modal = true, bool mdiChild = false, QWidget *parent = nullptr);
+
+    // The pages of the last showReport, for whoever needs to look at them afterwards.
+    const PreparedReport &lastReport() const { return m_last; }
+
+private:
+    PreparedReport prepareWithLayout(const QPageLayout *layout);
+
+    Template m_template;
+    QList<DataSource *> m_sources;
+    PreparedReport m_last;
+};
+
+}

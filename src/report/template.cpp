@@ -1,0 +1,331 @@
+#include "template.h"
+
+#include "error.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace report {
+namespace {
+
+struct BandName
+{
+    BandKind kind;
+    const char *tag;
+    const char *title;
+};
+
+const BandName kBands[] = {
+    {BandKind::ReportTitle, "TfrxReportTitle", "Rapor Başlığı"},
+    {BandKind::PageHeader, "TfrxPageHeader", "Sayfa Başlığı"},
+    {BandKind::Header, "TfrxHeader", "Veri Başlığı"},
+    {BandKind::GroupHeader, "TfrxGroupHeader", "Grup Başlığı"},
+    {BandKind::MasterData, "TfrxMasterData", "Ana Veri"},
+    {BandKind::DetailData, "TfrxDetailData", "Detay Veri"},
+    {BandKind::GroupFooter, "TfrxGroupFooter", "Grup Altlığı"},
+    {BandKind::Footer, "TfrxFooter", "Veri Altlığı"},
+    {BandKind::ReportSummary, "TfrxReportSummary", "Rapor Özeti"},
+    {BandKind::PageFooter, "TfrxPageFooter", "Sayfa Altlığı"},
+};
+
+}
+
+BandKind bandKind(const QString &tag)
+{
+    for (const BandName &b : kBands) {
+        if (tag == QLatin1String(b.tag))
+            return b.kind;
+    }
+    return BandKind::None;
+}
+
+QString bandTag(BandKind kind)
+{
+    for (const BandName &b : kBands) {
+        if (b.kind == kind)
+            return QString::fromLatin1(b.tag);
+    }
+    return {};
+}
+
+QString bandTitle(BandKind kind)
+{
+    for (const BandName &b : kBands) {
+        if (b.kind == kind)
+            return QString::fromUtf8(b.title);
+    }
+    return {};
+}
+
+ObjectKind objectKind(const QString &tag)
+{
+    if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView"))
+        return ObjectKind::Memo;
+    if (tag == QLatin1String("TfrxLineView"))
+        return ObjectKind::Line;
+    if (tag == QLatin1String("TfrxShapeView"))
+        return ObjectKind::Shape;
+    if (tag == QLatin1String("TfrxPictureView"))
+        return ObjectKind::Picture;
+    return ObjectKind::Other;
+}
+
+double number(const QDomElement &e, const QString &name, double fallback)
+{
+    bool ok = false;
+    const double value = e.attribute(name).toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+void setNumber(QDomElement &e, const QString &name, double value)
+{
+    e.setAttribute(name, QString::number(value, 'g', 10));
+}
+
+bool flag(const QDomElement &e, const QString &name, bool fallback)
+{
+    const QString value = e.attribute(name);
+    if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return fallback;
+}
+
+QColor color(const QDomElement &e, const QString &name, const QColor &fallback)
+{
+    bool ok = false;
+    const qlonglong value = e.attribute(name).toLongLong(&ok);
+    // clNone (0x1FFFFFFF) and system colours (negative) fall back.
+    if (!ok || value < 0 || value > 0xFFFFFF)
+        return fallback;
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+void setColor(QDomElement &e, const QString &name, const QColor &colour)
+{
+    if (!colour.isValid()) {
+        e.setAttribute(name, QStringLiteral("536870911"));
+        return;
+    }
+    e.setAttribute(name, QString::number(colour.red() | (colour.green() << 8) | (colour.blue() << 16)));
+}
+
+QFont font(const QDomElement &e)
+{
+    QFont f(e.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
+    const double height = number(e, QStringLiteral("Font.Height"), -13);
+    // Negative heights are pixels; positive ones are cell heights, near enough as pixels.
+    f.setPixelSize(std::max(1, int(std::abs(height))));
+    const int style = int(number(e, QStringLiteral("Font.Style"), 0));
+    f.setBold(style & 1);
+    f.setItalic(style & 2);
+    f.setUnderline(style & 4);
+    f.setStrikeOut(style & 8);
+    return f;
+}
+
+void setFont(QDomElement &e, const QFont &f)
+{
+    e.setAttribute(QStringLiteral("Font.Name"), f.family());
+    e.setAttribute(QStringLiteral("Font.Height"), QString::number(-std::max(1, f.pixelSize() > 0 ? f.pixelSize() : int(f.pointSizeF() * 96 / 72))));
+    e.setAttribute(QStringLiteral("Font.Style"), QString::number((f.bold() ? 1 : 0) | (f.italic() ? 2 : 0) | (f.underline() ? 4 : 0)
+                                                                 | (f.strikeOut() ? 8 : 0)));
+    e.setAttribute(QStringLiteral("ParentFont"), QStringLiteral("False"));
+}
+
+Qt::Alignment alignment(const QDomElement &e)
+{
+    Qt::Alignment a;
+    const QString h = e.attribute(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
+    if (h == QLatin1String("haRight"))
+        a |= Qt::AlignRight;
+    else if (h == QLatin1String("haCenter"))
+        a |= Qt::AlignHCenter;
+    else if (h == QLatin1String("haBlock"))
+        a |= Qt::AlignJustify;
+    else
+        a |= Qt::AlignLeft;
+    const QString v = e.attribute(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
+    if (v == QLatin1String("vaCenter"))
+        a |= Qt::AlignVCenter;
+    else if (v == QLatin1String("vaBottom"))
+        a |= Qt::AlignBottom;
+    else
+        a |= Qt::AlignTop;
+    return a;
+}
+
+Template::Template()
+{
+    clear();
+}
+
+void Template::clear()
+{
+    m_doc = QDomDocument();
+    m_fileName.clear();
+}
+
+bool Template::isEmpty() const
+{
+    return pages().isEmpty();
+}
+
+void Template::ensureRoot()
+{
+    if (!m_doc.documentElement().isNull())
+        return;
+    m_doc.appendChild(m_doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                        QStringLiteral("version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"")));
+    QDomElement root = m_doc.createElement(QStringLiteral("TfrxReport"));
+    root.setAttribute(QStringLiteral("Version"), QStringLiteral("5.0"));
+    root.setAttribute(QStringLiteral("PreviewOptions.Zoom"), QStringLiteral("1"));
+    root.setAttribute(QStringLiteral("PrintOptions.Printer"), QStringLiteral("Default"));
+    m_doc.appendChild(root);
+}
+
+bool Template::load(const QString &path)
+{
+    clear();
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Rapor şablonu okunamadı: %1\n%2").arg(path, file.errorString()));
+    loadXml(file.readAll());
+    m_fileName = path;
+    return true;
+}
+
+void Template::loadXml(const QByteArray &xml)
+{
+    clear();
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(xml, &message, &line, &column))
+        throw Error(QStringLiteral("Rapor şablonu bozuk (satır %1, sütun %2): %3").arg(line).arg(column).arg(message));
+    if (doc.documentElement().tagName() != QLatin1String("TfrxReport"))
+        throw Error(QStringLiteral("Bu dosya bir rapor şablonu değil (kök öğe: %1).").arg(doc.documentElement().tagName()));
+    m_doc = doc;
+}
+
+QByteArray Template::toXml() const
+{
+    return m_doc.toByteArray(2);
+}
+
+void Template::save(const QString &path) const
+{
+    QSaveFile file(path);
+    const QByteArray xml = toXml();
+    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
+        throw Error(QStringLiteral("Rapor şablonu kaydedilemedi: %1\n%2").arg(path, file.errorString()));
+}
+
+QList<QDomElement> Template::pages() const
+{
+    QList<QDomElement> out;
+    for (QDomElement e = root().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("TfrxReportPage"))
+            out.append(e);
+    }
+    return out;
+}
+
+QDomElement Template::addPage()
+{
+    ensureRoot();
+    QDomElement page = m_doc.createElement(QStringLiteral("TfrxReportPage"));
+    page.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Page")));
+    page.setAttribute(QStringLiteral("PaperWidth"), QStringLiteral("210"));
+    page.setAttribute(QStringLiteral("PaperHeight"), QStringLiteral("297"));
+    page.setAttribute(QStringLiteral("PaperSize"), QStringLiteral("9"));
+    page.setAttribute(QStringLiteral("Orientation"), QStringLiteral("poPortrait"));
+    for (const char *margin : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+        page.setAttribute(QString::fromLatin1(margin), QStringLiteral("10"));
+    QDomElement r = root();
+    r.appendChild(page);
+    return page;
+}
+
+QList<QDomElement> Template::bands(const QDomElement &page) const
+{
+    QList<QDomElement> out;
+    for (QDomElement e = page.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (bandKind(e.tagName()) != BandKind::None)
+            out.append(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QDomElement &a, const QDomElement &b) {
+        return number(a, QStringLiteral("Top")) < number(b, QStringLiteral("Top"));
+    });
+    return out;
+}
+
+QList<QDomElement> Template::objects(const QDomElement &band) const
+{
+    QList<QDomElement> out;
+    for (QDomElement e = band.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName().startsWith(QLatin1String("Tfrx")) && bandKind(e.tagName()) == BandKind::None)
+            out.append(e);
+    }
+    return out;
+}
+
+QDomElement Template::addBand(QDomElement &page, BandKind kind, double top, double height)
+{
+    QDomElement band = m_doc.createElement(bandTag(kind));
+    const QString prefix = bandTag(kind).mid(4);
+    band.setAttribute(QStringLiteral("Name"), uniqueName(prefix));
+    setNumber(band, QStringLiteral("Top"), top);
+    setNumber(band, QStringLiteral("Height"), height);
+    const double width = (number(page, QStringLiteral("PaperWidth"), 210) - number(page, QStringLiteral("LeftMargin"), 10)
+                          - number(page, QStringLiteral("RightMargin"), 10)) * kPxPerMm;
+    setNumber(band, QStringLiteral("Width"), width);
+    page.appendChild(band);
+    return band;
+}
+
+QDomElement Template::addMemo(QDomElement &band, const QRectF &rect, const QString &text)
+{
+    QDomElement memo = m_doc.createElement(QStringLiteral("TfrxMemoView"));
+    memo.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Memo")));
+    setNumber(memo, QStringLiteral("Left"), rect.left());
+    setNumber(memo, QStringLiteral("Top"), rect.top());
+    setNumber(memo, QStringLiteral("Width"), rect.width());
+    setNumber(memo, QStringLiteral("Height"), rect.height());
+    memo.setAttribute(QStringLiteral("Font.Name"), QStringLiteral("Arial"));
+    memo.setAttribute(QStringLiteral("Font.Height"), QStringLiteral("-13"));
+    memo.setAttribute(QStringLiteral("Font.Style"), QStringLiteral("0"));
+    memo.setAttribute(QStringLiteral("Text"), text);
+    band.appendChild(memo);
+    return memo;
+}
+
+QString Template::uniqueName(const QString &prefix) const
+{
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (findByName(name).isNull())
+            return name;
+    }
+}
+
+QDomElement Template::findByName(const QString &name) const
+{
+    QList<QDomElement> stack{root()};
+    while (!stack.isEmpty()) {
+        const QDomElement e = stack.takeLast();
+        if (e.isNull())
+            continue;
+        if (e.attribute(QStringLiteral("Name")) == name)
+            return e;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            stack.append(c);
+    }
+    return {};
+}
+
+}
