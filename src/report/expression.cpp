@@ -379,8 +379,15 @@ QVariant evaluate(const Node &node, EvalContext &context)
         const QVariant b = evaluate(*node.args.at(1), context);
         const QString &op = node.op;
         if (op == QLatin1String("+")) {
-            if ((a.typeId() == QMetaType::QString && !isNumeric(b)) || (b.typeId() == QMetaType::QString && !isNumeric(a))
-                || (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString))
+            // Text joins text; a number joins text too, unless the text reads as a number.
+            const bool aText = a.typeId() == QMetaType::QString;
+            const bool bText = b.typeId() == QMetaType::QString;
+            auto readsAsNumber = [](const QVariant &v) {
+                bool ok = false;
+                v.toString().trimmed().toDouble(&ok);
+                return ok;
+            };
+            if ((aText && bText) || (aText && !readsAsNumber(a)) || (bText && !readsAsNumber(b)))
                 return toText(a) + toText(b);
             return toNumber(a) + toNumber(b);
         }

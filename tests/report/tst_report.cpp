@@ -1,0 +1,302 @@
+#include <report/datasource.h>
+#include <report/engine.h>
+#include <report/error.h>
+#include <report/expression.h>
+#include <report/format.h>
+#include <report/report.h>
+#include <report/template.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Rows held in memory, for laying out templates with known data.
+class TableSource : public report::DataSource
+{
+public:
+    TableSource(const QString &name, const QStringList &fields)
+        : m_name(name)
+        , m_fields(fields)
+    {
+    }
+
+    void addRow(const QVariantList &row) { m_rows.append(row); }
+    int current = 0;
+
+    QString name() const override { return m_name; }
+    bool isBound() const override { return true; }
+    QStringList fieldNames() const override { return m_fields; }
+    void open() override {}
+    int currentRow() const override { return m_rows.isEmpty() ? -1 : current; }
+    int rowCount() override { return int(m_rows.size()); }
+    QVariant value(int row, const QString &field) const override
+    {
+        return row < 0 || row >= m_rows.size() ? QVariant() : m_rows.at(row).value(int(m_fields.indexOf(field)));
+    }
+    QString displayText(int row, const QString &field) const override { return report::formatValue(value(row, field), {}); }
+
+private:
+    QString m_name;
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+QString memo(const QString &name, double left, double width, const QString &text, const QString &extra = {})
+{
+    return QStringLiteral("<TfrxMemoView Name=\"%1\" Left=\"%2\" Top=\"0\" Width=\"%3\" Height=\"18\" Font.Height=\"-12\" "
+                          "Font.Name=\"Arial\" %5 Text=\"%4\"/>")
+        .arg(name)
+        .arg(left)
+        .arg(width)
+        .arg(text.toHtmlEscaped().replace(u'"', QStringLiteral("&quot;")), extra);
+}
+
+QByteArray templateXml(const QString &bands)
+{
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"5.0\">"
+                           "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+                           "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">")
+            + bands + QStringLiteral("</TfrxReportPage></TfrxReport>"))
+        .toUtf8();
+}
+
+QString band(const QString &tag, const QString &name, double top, double height, const QString &objects,
+             const QString &extra = {})
+{
+    return QStringLiteral("<%1 Name=\"%2\" Top=\"%3\" Height=\"%4\" Width=\"718\" %5>%6</%1>")
+        .arg(tag, name)
+        .arg(top)
+        .arg(height)
+        .arg(extra, objects);
+}
+
+struct Evaluator : report::EvalContext
+{
+    QVariant field(const QString &, const QString &name) override { return name == QLatin1String("X") ? QVariant(2.5) : QVariant(); }
+    QVariant variable(const QString &name) override { return name == QLatin1String("Page#") ? QVariant(3) : QVariant(); }
+    QVariant aggregate(const report::Node &) override { return {}; }
+};
+
+}
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void expressions_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("arithmetic") << "1 + 2 * 3 - (4 - 2) / 2" << "6";
+        QTest::newRow("text joined") << "'Sayfa ' + <Page#>" << "Sayfa 3";
+        QTest::newRow("quote inside") << "'O''Neil'" << "O'Neil";
+        QTest::newRow("field") << "<ds_1.\"X\"> * 2" << "5";
+        QTest::newRow("field without brackets") << "ds_1.\"X\" + 1" << "3,5";
+        QTest::newRow("comparison and IIF") << "IIF(<ds_1.\"X\"> >= 2.5, 'Borçlu', 'Alacaklı')" << "Borçlu";
+        QTest::newRow("not equal") << "IIF(1 <> 1, 'a', 'b')" << "b";
+        QTest::newRow("FormatFloat") << "FormatFloat('#,##0.00', -1234.5)" << "-1.234,50";
+        QTest::newRow("ABS") << "ABS(-7)" << "7";
+        QTest::newRow("missing field is empty") << "ds_9.\"NOPE\"" << "";
+    }
+
+    void expressions()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, text);
+        Evaluator context;
+        QCOMPARE(report::formatValue(report::evaluate(*report::parseExpression(expression), context), {}), text);
+    }
+
+    void brokenExpressionIsRefused()
+    {
+        for (const char *broken : {"1 +", "IIF(1, 2", "'open", "<ds_1.\"X\"", "NOSUCH(1)"}) {
+            Evaluator context;
+            QVERIFY_THROWS_EXCEPTION(report::Error, report::evaluate(*report::parseExpression(QString::fromLatin1(broken)), context));
+        }
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("%2.2n") << QVariant(1234567.891) << "fkNumeric" << "%2.2n" << "1.234.567,89";
+        QTest::newRow("%2.2f") << QVariant(1234567.891) << "fkNumeric" << "%2.2f" << "1234567,89";
+        QTest::newRow("picture") << QVariant(-0.5) << "fkNumeric" << "#,##0.00" << "-0,50";
+        QTest::newRow("picture no decimals") << QVariant(1500.4) << "fkNumeric" << "#,##0" << "1.500";
+        QTest::newRow("integer") << QVariant(42) << "fkNumeric" << "%d" << "42";
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 7))) << "fkDateTime" << "dd.mm.yyyy" << "05.03.2026";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 7))) << "fkDateTime" << "dd.mm.yyyy hh:nn" << "05.03.2026 14:07";
+        QTest::newRow("hour then mm") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(14, 7))) << "fkDateTime" << "hh:mm" << "14:07";
+        QTest::newRow("no format, double") << QVariant(2.5) << "fkText" << "" << "2,5";
+        QTest::newRow("no format, date") << QVariant(QDateTime(QDate(2026, 12, 31), QTime(0, 0))) << "fkText" << "" << "31.12.2026";
+        QTest::newRow("null") << QVariant() << "fkNumeric" << "%2.2n" << "";
+    }
+
+    void displayFormats()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(report::formatValue(value, {kind, format}), text);
+    }
+
+    void saveKeepsWhatTheEngineDoesNotKnow()
+    {
+        const QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<TfrxReport Version=\"5.0\" ScriptLanguage=\"PascalScript\" ReportOptions.Author=\"Ayşe\">"
+            "<TfrxScript><![CDATA[begin end.]]></TfrxScript>"
+            "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" Columns=\"2\">"
+            "<TfrxMasterData Name=\"MasterData1\" Top=\"10\" Height=\"20\" DataSetName=\"ds_1\" KeepTogether=\"True\">"
+            "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"18\" Highlight.Color=\"255\" "
+            "Text=\"[ds_1.&quot;CARI_ADI&quot;]\"/>"
+            "<TfrxBarCodeView Name=\"BarCode1\" Left=\"120\" Top=\"0\" Width=\"80\" Height=\"18\" BarType=\"bcCode128\"/>"
+            "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.fr3"));
+        report::Template tpl;
+        tpl.loadXml(xml);
+        QDomElement memo = tpl.findByName(QStringLiteral("Memo1"));
+        report::setNumber(memo, QStringLiteral("Left"), 5);
+        tpl.save(path);
+        report::Template again;
+        QVERIFY(again.load(path));
+        QCOMPARE(again.root().attribute(QStringLiteral("ReportOptions.Author")), QStringLiteral("Ayşe"));
+        QCOMPARE(again.root().firstChildElement(QStringLiteral("TfrxScript")).text(), QStringLiteral("begin end."));
+        const QDomElement bar = again.findByName(QStringLiteral("BarCode1"));
+        QCOMPARE(bar.attribute(QStringLiteral("BarType")), QStringLiteral("bcCode128"));
+        QCOMPARE(again.findByName(QStringLiteral("MasterData1")).attribute(QStringLiteral("KeepTogether")), QStringLiteral("True"));
+        QCOMPARE(again.findByName(QStringLiteral("Memo1")).attribute(QStringLiteral("Highlight.Color")), QStringLiteral("255"));
+        QCOMPARE(again.findByName(QStringLiteral("Memo1")).attribute(QStringLiteral("Left")), QStringLiteral("5"));
+        QCOMPARE(again.pages().first().attribute(QStringLiteral("Columns")), QStringLiteral("2"));
+
+        // The unknown object is skipped when laid out.
+        TableSource ds(QStringLiteral("ds_1"), {QStringLiteral("CARI_ADI")});
+        ds.addRow({QStringLiteral("ŞAHİN")});
+        const report::PreparedReport prepared = report::prepareReport(again, {&ds});
+        QCOMPARE(prepared.pageCount(), 1);
+        QCOMPARE(prepared.pages.first().items.size(), 1);
+        QCOMPARE(prepared.pageText(0), QStringLiteral("ŞAHİN"));
+    }
+
+    void missingAndDamagedTemplates()
+    {
+        QTemporaryDir dir;
+        report::Report rpt;
+        QVERIFY(!rpt.loadFromFile(dir.filePath(QStringLiteral("yok.fr3"))));
+        QVERIFY(rpt.tpl().isEmpty());
+        QVERIFY(rpt.tpl().fileName().isEmpty());
+        const report::PreparedReport empty = rpt.prepare();
+        QCOMPARE(empty.pageCount(), 1);
+        QVERIFY(empty.pages.first().items.isEmpty());
+
+        QFile damaged(dir.filePath(QStringLiteral("bozuk.fr3")));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData");
+        damaged.close();
+        try {
+            rpt.loadFromFile(damaged.fileName());
+            QFAIL("a damaged template loaded");
+        } catch (const report::Error &error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("bozuk")));
+        }
+        QVERIFY(rpt.tpl().isEmpty());
+    }
+
+    void bandsMoveWholeToTheNextPageAndTotalsCarry()
+    {
+        // A4 at 96 dpi: 1122.5 px high, 75.6 px of margins; 40 + 30 for the page header and footer.
+        const QString bands =
+            band(QStringLiteral("TfrxReportTitle"), QStringLiteral("ReportTitle1"), 0, 30, memo(QStringLiteral("T"), 0, 300, QStringLiteral("BAŞLIK")))
+            + band(QStringLiteral("TfrxPageHeader"), QStringLiteral("PageHeader1"), 40, 40, memo(QStringLiteral("H"), 0, 300, QStringLiteral("SÜTUNLAR")))
+            + band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 90, 100,
+                   memo(QStringLiteral("D1"), 0, 100, QStringLiteral("[ds_1.\"N\"]"))
+                       + memo(QStringLiteral("D2"), 100, 150, QStringLiteral("[SUM(<ds_1.\"A\">,MasterData1)]"),
+                              QStringLiteral("DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\"")),
+                   QStringLiteral("DataSetName=\"ds_1\""))
+            + band(QStringLiteral("TfrxFooter"), QStringLiteral("Footer1"), 200, 25,
+                   memo(QStringLiteral("F1"), 0, 300, QStringLiteral("TOPLAM [SUM(<ds_1.\"A\">,MasterData1)] / [COUNT(MasterData1)]"),
+                        QStringLiteral("DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\"")))
+            + band(QStringLiteral("TfrxPageFooter"), QStringLiteral("PageFooter1"), 300, 30,
+                   memo(QStringLiteral("P"), 0, 300, QStringLiteral("Sayfa [Page#] / [TotalPages#]")));
+        report::Template tpl;
+        tpl.loadXml(templateXml(bands));
+        TableSource ds(QStringLiteral("ds_1"), {QStringLiteral("N"), QStringLiteral("A")});
+        for (int i = 1; i <= 25; ++i)
+            ds.addRow({QStringLiteral("S%1").arg(i), 1000.25});
+        ds.current = 7;
+        const report::PreparedReport prepared = report::prepareReport(tpl, {&ds});
+
+        // First page: 1122.5 - 75.6 - 30 (title) - 40 (header) - 30 (footer) = 946.9 -> 9 rows; then 10 a page.
+        QCOMPARE(prepared.pageCount(), 3);
+        QVERIFY(prepared.pageText(0).contains(QStringLiteral("BAŞLIK")));
+        QVERIFY(!prepared.pageText(1).contains(QStringLiteral("BAŞLIK")));
+        for (int page = 0; page < 3; ++page) {
+            QVERIFY(prepared.pageText(page).contains(QStringLiteral("SÜTUNLAR")));
+            QVERIFY(prepared.pageText(page).contains(QStringLiteral("Sayfa %1 / 3").arg(page + 1)));
+            for (const report::Item &item : prepared.pages.at(page).items) {
+                // Nothing crosses into the page footer or off the paper.
+                QVERIFY(item.rect.bottom() <= 1122.52 - 37.8 + 0.01);
+            }
+        }
+        QVERIFY(prepared.pageText(0).contains(QStringLiteral("S9")));
+        QVERIFY(!prepared.pageText(0).contains(QStringLiteral("S10")));
+        QVERIFY(prepared.pageText(1).startsWith(QStringLiteral("SÜTUNLAR\nS10\n10.002,50")));  // the running total carries over
+        QVERIFY(prepared.pageText(2).contains(QStringLiteral("TOPLAM 25.006,25 / 25")));
+        QCOMPARE(ds.current, 7);  // the walk did not move the current row
+    }
+
+    void groupsAndCurrentRowOutsideBands()
+    {
+        const QString bands =
+            band(QStringLiteral("TfrxReportTitle"), QStringLiteral("ReportTitle1"), 0, 20, memo(QStringLiteral("T"), 0, 300, QStringLiteral("Seçili: [ds_1.\"N\"]")))
+            + band(QStringLiteral("TfrxGroupHeader"), QStringLiteral("GroupHeader1"), 30, 20, memo(QStringLiteral("G"), 0, 300, QStringLiteral("Grup [ds_1.\"K\"]")),
+                   QStringLiteral("Condition=\"ds_1.&quot;K&quot;\""))
+            + band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 60, 20, memo(QStringLiteral("D"), 0, 300, QStringLiteral("[ds_1.\"N\"]")),
+                   QStringLiteral("DataSetName=\"ds_1\""))
+            + band(QStringLiteral("TfrxGroupFooter"), QStringLiteral("GroupFooter1"), 90, 20,
+                   memo(QStringLiteral("GF"), 0, 300, QStringLiteral("Ara toplam [SUM(<ds_1.\"A\">,MasterData1)]")));
+        report::Template tpl;
+        tpl.loadXml(templateXml(bands));
+        TableSource ds(QStringLiteral("ds_1"), {QStringLiteral("N"), QStringLiteral("K"), QStringLiteral("A")});
+        ds.addRow({QStringLiteral("a1"), QStringLiteral("A"), 1});
+        ds.addRow({QStringLiteral("a2"), QStringLiteral("A"), 2});
+        ds.addRow({QStringLiteral("b1"), QStringLiteral("B"), 10});
+        ds.current = 2;
+        const report::PreparedReport prepared = report::prepareReport(tpl, {&ds});
+        QCOMPARE(prepared.pageText(0), QStringLiteral("Seçili: b1\nGrup A\na1\na2\nAra toplam 3\nGrup B\nb1\nAra toplam 10"));
+    }
+
+    void pdfHoldsThePages()
+    {
+        const QString bands = band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 400,
+                                   memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#]")), QStringLiteral("RowCount=\"5\""));
+        report::Template tpl;
+        tpl.loadXml(templateXml(bands));
+        const report::PreparedReport prepared = report::prepareReport(tpl, {});
+        QCOMPARE(prepared.pageCount(), 3);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        prepared.exportPdf(pdf);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+
+        report::PreparedReport reopened;
+        prepared.save(dir.filePath(QStringLiteral("r.vpr")));
+        reopened.load(dir.filePath(QStringLiteral("r.vpr")));
+        QCOMPARE(reopened.pageCount(), 3);
+        QCOMPARE(reopened.pageText(2), QStringLiteral("Satır 5"));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

@@ -1,0 +1,266 @@
+#include <appfixture.h>
+#include <typing.h>
+
+#include <accounts/u_L_Cari.h>
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <reports/u_r_CariListe.h>
+#include <report/designer.h>
+#include <report/preview.h>
+#include <ui/modal.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+void copyTemplates(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral("rapor"));
+    for (const char *name : {"CariExtre.fr3", "CariListe.fr3"})
+        QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/") + QString::fromLatin1(name),
+                    folder + QStringLiteral("/rapor/") + QString::fromLatin1(name));
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<testing::AppFixture>();
+        copyTemplates(m_app->folder());
+        m_ali = m_app->addAccount(QStringLiteral("C1"), QStringLiteral("ALİ ŞEN"));
+        m_abc = m_app->addAccount(QStringLiteral("C2"), QStringLiteral("ABC GIDA"));
+        m_abd = m_app->addAccount(QStringLiteral("C3"), QStringLiteral("ABD MOBİLYA"));
+        m_app->addVoucher(m_abc, 1500.5, 0, QStringLiteral("2026-01-10"));
+        m_app->addVoucher(m_abc, 0, 500, QStringLiteral("2026-02-11"));
+        m_app->addVoucher(m_abd, 99, 0, QStringLiteral("2026-03-12"));
+        m_app->addVoucher(m_ali, 0, 75, QStringLiteral("2026-04-13"));
+        m_app->exec(QStringLiteral("UPDATE CARI SET VERGI_NO = '9876543210' WHERE CARI_ID = %1").arg(m_abc));
+    }
+
+    void cleanup() { m_app.reset(); }
+
+    void statementReportsTheSelectedAccountOfTheSearch()
+    {
+        TL_Cari list(nullptr);
+        testing::type(list.edtSource, QStringLiteral("ab"));
+        QCOMPARE(dm->Q_Cari->recordCount(), 2);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        const int row = dm->Q_Cari->currentRow();
+        QString text;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *preview = qobject_cast<report::PreviewWindow *>(window);
+            QVERIFY(preview);
+            text = preview->report().pageText(0);
+            preview->close();
+        });
+        list.ToolButton18->click();
+        QCOMPARE(ScratchText1, m_app->folder() + QStringLiteral("/rapor/CariExtre.fr3"));
+        QVERIFY2(text.contains(QStringLiteral("ABC GIDA")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("9876543210")));
+        QVERIFY(text.contains(QStringLiteral("1.500,50")));
+        QVERIFY(text.contains(QStringLiteral("1.000,50")));  // the running balance after the credit
+        QVERIFY(text.contains(QStringLiteral("Kapanış bakiyesi: 1.000,50 Borçlu")));
+        QVERIFY(!text.contains(QStringLiteral("ABD MOBİLYA")));
+        QVERIFY(!text.contains(QStringLiteral("99,00")));
+        QCOMPARE(dm->Q_Cari->currentRow(), row);
+        QCOMPARE(dm->dataset2->dataSet(), dm->Q_CariHareket);
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    void shippedTemplatesPrintToPdf()
+    {
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        const QString statementPdf = m_app->folder() + QStringLiteral("/ekstre.pdf");
+        m_app->dialogs().fileNames = {statementPdf};
+        ui::queueModalHandler([](QDialog *window) {
+            qobject_cast<report::PreviewWindow *>(window)->exportPdf();
+            window->close();
+        });
+        list.ToolButton18->click();
+        const QString statement = pdfText(statementPdf);
+        for (const QString &expected : {QStringLiteral("CARİ HESAP EKSTRESİ"), QStringLiteral("ABC GIDA"),
+                                        QStringLiteral("10.01.2026"), QStringLiteral("1.500,50"), QStringLiteral("Sayfa 1 / 1")})
+            QVERIFY2(statement.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + statement));
+
+        Tr_CariListe window(nullptr);
+        const QString listPdf = m_app->folder() + QStringLiteral("/liste.pdf");
+        m_app->dialogs().fileNames = {listPdf};
+        ui::queueModalHandler([](QDialog *preview) {
+            qobject_cast<report::PreviewWindow *>(preview)->exportPdf();
+            preview->close();
+        });
+        window.cxButton1->click();
+        const QString accounts = pdfText(listPdf);
+        for (const QString &expected : {QStringLiteral("CARİ LİSTE"), QStringLiteral("ABC GIDA"), QStringLiteral("ABD MOBİLYA"),
+                                        QStringLiteral("ALİ ŞEN"), QStringLiteral("3 cari"), QStringLiteral("1.024,50")})
+            QVERIFY2(accounts.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + accounts));
+        // Ordered by name ascending.
+        QVERIFY(accounts.indexOf(QStringLiteral("ABC GIDA")) < accounts.indexOf(QStringLiteral("ABD MOBİLYA")));
+        QVERIFY(accounts.indexOf(QStringLiteral("ABD MOBİLYA")) < accounts.indexOf(QStringLiteral("ALİ ŞEN")));
+    }
+
+    void listReportStatement_data()
+    {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QList<bool>>("contains");
+        QTest::addColumn<QString>("conditions");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("mixed") << QStringList{"ab", "", "x"} << QList<bool>{false, true, false}
+                               << "CARI_KODU LIKE 'AB%' AND CARI_ADI LIKE '%%' AND BT LIKE 'X%'" << 0;
+        QTest::newRow("all empty") << QStringList{"", "", ""} << QList<bool>{false, false, false}
+                                   << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%' AND BT LIKE '%'" << 3;
+        QTest::newRow("quote") << QStringList{"", "o'n", ""} << QList<bool>{false, true, false}
+                               << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%O''N%' AND BT LIKE '%'" << 0;
+        QTest::newRow("wildcards kept") << QStringList{"c_", "", "b%"} << QList<bool>{false, false, false}
+                                        << "CARI_KODU LIKE 'C_%' AND CARI_ADI LIKE '%' AND BT LIKE 'B%%'" << 2;
+        QTest::newRow("i becomes I, ş stays") << QStringList{"", "şi", ""} << QList<bool>{false, true, false}
+                                              << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%şI%' AND BT LIKE '%'" << 0;
+        QTest::newRow("capitals find") << QStringList{"", "ŞEN", "ALACAK"} << QList<bool>{false, true, false}
+                                       << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%ŞEN%' AND BT LIKE 'ALACAK%'" << 1;
+    }
+
+    void listReportStatement()
+    {
+        QFETCH(QStringList, boxes);
+        QFETCH(QList<bool>, contains);
+        QFETCH(QString, conditions);
+        QFETCH(int, rows);
+        Tr_CariListe window(nullptr);
+        QLineEdit *edits[] = {window.cxTextEdit1, window.cxTextEdit2, window.cxTextEdit3};
+        QCheckBox *checks[] = {window.cxCheckBox1, window.cxCheckBox2, window.cxCheckBox3};
+        for (int i = 0; i < 3; ++i) {
+            edits[i]->setText(boxes.at(i));
+            checks[i]->setChecked(contains.at(i));
+        }
+        int shownRows = -1;
+        ui::queueModalHandler([&](QDialog *preview) {
+            shownRows = dm->dataset1->rowCount();
+            preview->close();
+        });
+        window.cxButton1->click();
+        QCOMPARE(ListReportQuery->selectSql(),
+                 QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + conditions + QStringLiteral(" ORDER BY CARI_ADI "));
+        QCOMPARE(shownRows, rows);
+        QCOMPARE(dm->dataset1->dataSet(), ListReportQuery.data());
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+    }
+
+    void everyPressMakesAQueryTheWindowOwns()
+    {
+        QPointer<db::Query> first;
+        {
+            Tr_CariListe window(nullptr);
+            for (int i = 0; i < 3; ++i) {
+                ui::queueModalHandler([](QDialog *preview) { preview->close(); });
+                window.cxButton1->click();
+                if (i == 0)
+                    first = ListReportQuery;
+            }
+            QCOMPARE(window.findChildren<db::Query *>().size(), 3);
+            QVERIFY(first && first->isActive() && first != ListReportQuery);
+            ui::queueModalHandler([](QDialog *designer) { designer->close(); });
+            window.cxTextEdit2->setText(QStringLiteral("yok"));
+            window.cxButton3->click();
+            QCOMPARE(ListReportQuery->selectSql(), Tr_CariListe::kDesignStatement);
+            QCOMPARE(ListReportQuery->recordCount(), 3);
+        }
+        QVERIFY(first.isNull());
+        QVERIFY(ListReportQuery.isNull());
+    }
+
+    void missingTemplatesPreviewEmptyAndDesignerAsksForAName()
+    {
+        QFile::remove(m_app->folder() + QStringLiteral("/rapor/CariExtre.fr3"));
+        TL_Cari list(nullptr);
+        int pages = -1;
+        qsizetype items = -1;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *preview = qobject_cast<report::PreviewWindow *>(window);
+            pages = preview->report().pageCount();
+            items = preview->report().pages.first().items.size();
+            preview->close();
+        });
+        list.ToolButton18->click();
+        QCOMPARE(pages, 1);
+        QCOMPARE(items, 0);
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+
+        const QString saved = m_app->folder() + QStringLiteral("/rapor/Yeni");
+        m_app->dialogs().fileNames = {saved};
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *designer = qobject_cast<report::DesignerWindow *>(window);
+            QVERIFY(designer);
+            designer->addBand(int(report::BandKind::ReportTitle));
+            designer->addField(QStringLiteral("ds_1"), QStringLiteral("CARI_ADI"));
+            QVERIFY(designer->save());
+            designer->close();
+        });
+        list.ToolButton27->click();
+        QCOMPARE(m_app->dialogs().shown, QStringList{QStringLiteral("Rapor şablonunu kaydet")});
+        QVERIFY(QFile::exists(saved + QStringLiteral(".fr3")));
+    }
+
+    void designedTemplateIsUsedByTheNextStatement()
+    {
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *designer = qobject_cast<report::DesignerWindow *>(window);
+            QVERIFY(designer->fieldList()->topLevelItemCount() >= 2);
+            designer->select(designer->tpl().findByName(QStringLiteral("ReportTitle1")));
+            const QDomElement memo = designer->addField(QStringLiteral("ds_1"), QStringLiteral("ACIKLAMA"));
+            QCOMPARE(memo.parentNode().toElement().attribute(QStringLiteral("Name")), QStringLiteral("ReportTitle1"));
+            designer->addText(QStringLiteral("Geri alınacak"));
+            designer->undo();
+            QVERIFY(designer->tpl().toXml().contains("ACIKLAMA"));
+            QVERIFY(!designer->tpl().toXml().contains("Geri alınacak"));
+            designer->redo();
+            designer->undo();
+            QVERIFY(designer->save());
+            designer->close();
+        });
+        list.ToolButton27->click();
+        m_app->exec(QStringLiteral("UPDATE CARI SET ACIKLAMA = 'ÖZEL NOT' WHERE CARI_ID = %1").arg(m_abc));
+        dm->Q_Cari->refresh();
+        QString text;
+        ui::queueModalHandler([&](QDialog *window) {
+            text = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+            window->close();
+        });
+        list.ToolButton18->click();
+        QVERIFY2(text.contains(QStringLiteral("ÖZEL NOT")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Geri alınacak")));
+    }
+
+private:
+    std::unique_ptr<testing::AppFixture> m_app;
+    int m_ali = 0;
+    int m_abc = 0;
+    int m_abd = 0;
+};
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
