@@ -43,11 +43,27 @@ int DatasetReportSource::rowCount()
     return m_dataset->recordCount();
 }
 
-QVariant DatasetReportSource::value(int row, const QString &field) const
+const db::Field *DatasetReportSource::field(const QString &name) const
+{
+    // A report reads the same few fields for every row; their places are remembered.
+    const auto it = m_fieldIndex.constFind(name);
+    if (it != m_fieldIndex.constEnd() && *it < m_dataset->fieldCount() && m_dataset->field(*it)->fieldName() == name)
+        return m_dataset->field(*it);
+    const db::Field *f = m_dataset->findField(name);
+    if (!f)
+        return nullptr;
+    for (int i = 0; i < m_dataset->fieldCount(); ++i) {
+        if (m_dataset->field(i) == f)
+            m_fieldIndex.insert(name, i);
+    }
+    return f;
+}
+
+QVariant DatasetReportSource::value(int row, const QString &name) const
 {
     if (!m_dataset || !m_dataset->isActive() || row < 0)
         return {};
-    const db::Field *f = m_dataset->findField(field);
+    const db::Field *f = field(name);
     if (!f)
         return {};
     const QVariant v = f->valueAt(row);
@@ -56,10 +72,10 @@ QVariant DatasetReportSource::value(int row, const QString &field) const
     return v;
 }
 
-QString DatasetReportSource::displayText(int row, const QString &field) const
+QString DatasetReportSource::displayText(int row, const QString &name) const
 {
     if (!m_dataset || !m_dataset->isActive() || row < 0)
         return {};
-    const db::Field *f = m_dataset->findField(field);
+    const db::Field *f = field(name);
     return f ? f->displayTextAt(row) : QString();
 }

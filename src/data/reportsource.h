@@ -2,10 +2,12 @@
 
 #include <report/datasource.h>
 
+#include <QHash>
 #include <QPointer>
 
 namespace db {
 class Dataset;
+class Field;
 }
 
 // Puts a dataset of the program in front of the report engine under a template name. The
@@ -31,7 +33,10 @@ public:
     QString displayText(int row, const QString &field) const override;
 
 private:
+    const db::Field *field(const QString &name) const;
+
     QString m_name;
+    mutable QHash<QString, int> m_fieldIndex;
     QPointer<db::Dataset> m_dataset;
     bool m_openOnDemand = true;
 };

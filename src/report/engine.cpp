@@ -62,6 +62,34 @@ struct DataBand
     QList<QDomElement> details;      // detail bands printed for each row
 };
 
+// A band's objects read once from the template: attributes are parsed once, not for every row.
+struct CompiledObject
+{
+    ObjectKind kind = ObjectKind::Other;
+    Item::Kind itemKind = Item::Kind::Text;
+    QRectF rect;
+    int frameSides = 0;
+    double frameWidth = 1;
+    QColor frameColor;
+    QColor fill;
+    QFont font;
+    QColor textColor;
+    int alignment = 0;
+    bool wordWrap = true;
+    bool stretch = false;
+    const CompiledMemo *memo = nullptr;
+    QImage image;
+};
+
+struct CompiledBand
+{
+    QString name;
+    double height = 0;
+    bool stretched = false;
+    bool visible = true;
+    QList<CompiledObject> objects;
+};
+
 struct LateText
 {
     int page;
@@ -96,7 +124,7 @@ public:
 
     QVariant field(const QString &dataset, const QString &name) override
     {
-        DataSource *source = m_sources.value(dataset.toUpper());
+        DataSource *source = m_sources.value(dataset);
         if (!source || !source->isBound())
             return {};
         return source->value(rowOf(dataset), name);
@@ -138,12 +166,13 @@ public:
     }
 
 private:
+    // dataset in capitals
     int rowOf(const QString &dataset) const
     {
-        const auto it = m_rows.constFind(dataset.toUpper());
+        const auto it = m_rows.constFind(dataset);
         if (it != m_rows.constEnd())
             return *it;
-        DataSource *source = m_sources.value(dataset.toUpper());
+        DataSource *source = m_sources.value(dataset);
         return source ? source->currentRow() : -1;
     }
 
@@ -189,7 +218,7 @@ private:
             const Node &node = *s.node;
             // A bare field shows as its data shows it, unless the memo formats it.
             if (node.kind == Node::Kind::Field && !memo.format.isSet()) {
-                DataSource *source = m_sources.value(node.dataset.toUpper());
+                DataSource *source = m_sources.value(node.dataset);
                 if (source && source->isBound())
                     out += source->displayText(rowOf(node.dataset), node.name);
                 continue;
@@ -285,25 +314,83 @@ private:
         return out;
     }
 
+    const CompiledBand &compiledBand(const QDomElement &band)
+    {
+        const QString key = band.attribute(QStringLiteral("Name")) + u'\x1f' + band.attribute(QStringLiteral("Top"));
+        auto it = m_bands.find(key);
+        if (it != m_bands.end())
+            return it->second;
+        CompiledBand b;
+        b.name = band.attribute(QStringLiteral("Name"));
+        b.height = number(band, QStringLiteral("Height"));
+        b.stretched = flag(band, QStringLiteral("Stretched"), false);
+        b.visible = flag(band, QStringLiteral("Visible"), true);
+        for (const QDomElement &obj : m_tpl.objects(band)) {
+            if (!flag(obj, QStringLiteral("Visible"), true))
+                continue;
+            CompiledObject o;
+            o.kind = objectKind(obj.tagName());
+            if (o.kind == ObjectKind::Other)
+                continue;  // bar codes, charts and the like are kept in the file, not drawn
+            o.rect = QRectF(number(obj, QStringLiteral("Left")), number(obj, QStringLiteral("Top")),
+                            number(obj, QStringLiteral("Width")), number(obj, QStringLiteral("Height")));
+            o.frameSides = int(number(obj, QStringLiteral("Frame.Typ"), 0));
+            o.frameWidth = number(obj, QStringLiteral("Frame.Width"), 1);
+            o.frameColor = color(obj, QStringLiteral("Frame.Color"), Qt::black);
+            o.fill = color(obj, QStringLiteral("Color"), QColor());
+            switch (o.kind) {
+            case ObjectKind::Memo:
+                o.memo = &compiled(obj);
+                o.font = font(obj);
+                o.textColor = color(obj, QStringLiteral("Font.Color"), Qt::black);
+                o.alignment = int(alignment(obj));
+                o.wordWrap = flag(obj, QStringLiteral("WordWrap"), true);
+                o.stretch = obj.attribute(QStringLiteral("StretchMode")) == QLatin1String("smActualHeight")
+                            || obj.attribute(QStringLiteral("StretchMode")) == QLatin1String("smMaxHeight");
+                break;
+            case ObjectKind::Line:
+                o.itemKind = Item::Kind::Line;
+                if (!flag(obj, QStringLiteral("Diagonal"), false)) {
+                    if (o.rect.width() < o.rect.height())
+                        o.rect.setWidth(0);
+                    else
+                        o.rect.setHeight(0);
+                }
+                o.frameSides = 0;
+                break;
+            case ObjectKind::Shape: {
+                const QString shape = obj.attribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+                o.itemKind = shape == QLatin1String("skEllipse") ? Item::Kind::Ellipse
+                             : shape == QLatin1String("skRoundRectangle") ? Item::Kind::RoundRect
+                                                                          : Item::Kind::Rect;
+                o.frameSides = 0;
+                break;
+            }
+            case ObjectKind::Picture:
+                o.itemKind = Item::Kind::Image;
+                o.image = picture(obj);
+                break;
+            case ObjectKind::Other:
+                break;
+            }
+            b.objects.append(o);
+        }
+        return m_bands.emplace(key, b).first->second;
+    }
+
     double bandHeight(const QDomElement &band)
     {
-        double height = number(band, QStringLiteral("Height"));
-        const bool stretch = flag(band, QStringLiteral("Stretched"), false);
-        if (!stretch)
+        const CompiledBand &b = compiledBand(band);
+        double height = b.height;
+        if (!b.stretched)
             return height;
-        for (const QDomElement &obj : m_tpl.objects(band)) {
-            if (objectKind(obj.tagName()) != ObjectKind::Memo)
+        for (const CompiledObject &o : b.objects) {
+            if (!o.stretch)
                 continue;
-            const QString mode = obj.attribute(QStringLiteral("StretchMode"));
-            if (mode != QLatin1String("smActualHeight") && mode != QLatin1String("smMaxHeight"))
-                continue;
-            const double top = number(obj, QStringLiteral("Top"));
-            const double width = number(obj, QStringLiteral("Width"));
-            const QString text = evaluateText(compiled(obj));
-            const QFontMetricsF metrics(font(obj));
-            const double needed = metrics.boundingRect(QRectF(0, 0, std::max(1.0, width - 4), 1e6),
-                                                       Qt::TextWordWrap, text).height() + 2;
-            height = std::max(height, top + std::max(needed, number(obj, QStringLiteral("Height"))));
+            const QString text = evaluateText(*o.memo);
+            const double needed = QFontMetricsF(o.font).boundingRect(QRectF(0, 0, std::max(1.0, o.rect.width() - 4), 1e6),
+                                                                     Qt::TextWordWrap, text).height() + 2;
+            height = std::max(height, o.rect.top() + std::max(needed, o.rect.height()));
         }
         return height;
     }
@@ -337,7 +424,7 @@ private:
     // Prints a band at the current position, on a new page when it does not fit.
     void printBand(const QDomElement &band)
     {
-        if (!flag(band, QStringLiteral("Visible"), true))
+        if (!compiledBand(band).visible)
             return;
         const double h = bandHeight(band);
         if (h > available() && m_y > m_bodyStart + 0.5) {
@@ -353,60 +440,30 @@ private:
     void placeBand(const QDomElement &band, bool counted, double height = -1)
     {
         Q_UNUSED(counted);
+        const CompiledBand &b = compiledBand(band);
         const double h = height >= 0 ? height : bandHeight(band);
-        const bool stretch = flag(band, QStringLiteral("Stretched"), false);
         PreparedPage &page = m_result.pages.last();
-        for (const QDomElement &obj : m_tpl.objects(band)) {
-            if (!flag(obj, QStringLiteral("Visible"), true))
-                continue;
-            QRectF rect(m_left + number(obj, QStringLiteral("Left")), m_y + number(obj, QStringLiteral("Top")),
-                        number(obj, QStringLiteral("Width")), number(obj, QStringLiteral("Height")));
+        for (const CompiledObject &o : b.objects) {
             Item item;
-            item.frameSides = int(number(obj, QStringLiteral("Frame.Typ"), 0));
-            item.frameWidth = number(obj, QStringLiteral("Frame.Width"), 1);
-            item.frameColor = color(obj, QStringLiteral("Frame.Color"), Qt::black);
-            item.fill = color(obj, QStringLiteral("Color"), QColor());
-            switch (objectKind(obj.tagName())) {
-            case ObjectKind::Memo: {
-                const CompiledMemo &memo = compiled(obj);
-                item.kind = Item::Kind::Text;
-                item.text = memo.late ? QString() : evaluateText(memo);
-                item.font = font(obj);
-                item.textColor = color(obj, QStringLiteral("Font.Color"), Qt::black);
-                item.alignment = int(alignment(obj));
-                item.wordWrap = flag(obj, QStringLiteral("WordWrap"), true);
-                if (stretch && (obj.attribute(QStringLiteral("StretchMode")) == QLatin1String("smActualHeight")))
-                    rect.setHeight(std::max(rect.height(), h - number(obj, QStringLiteral("Top"))));
-                if (memo.late)
-                    m_late.append({int(m_result.pages.size()) - 1, int(page.items.size()), &memo, m_pageNumber});
-                break;
+            item.kind = o.itemKind;
+            item.rect = o.rect.translated(m_left, m_y);
+            item.frameSides = o.frameSides;
+            item.frameWidth = o.frameWidth;
+            item.frameColor = o.frameColor;
+            item.fill = o.fill;
+            if (o.kind == ObjectKind::Memo) {
+                item.text = o.memo->late ? QString() : evaluateText(*o.memo);
+                item.font = o.font;
+                item.textColor = o.textColor;
+                item.alignment = o.alignment;
+                item.wordWrap = o.wordWrap;
+                if (b.stretched && o.stretch)
+                    item.rect.setHeight(std::max(item.rect.height(), h - o.rect.top()));
+                if (o.memo->late)
+                    m_late.append({int(m_result.pages.size()) - 1, int(page.items.size()), o.memo, m_pageNumber});
+            } else if (o.kind == ObjectKind::Picture) {
+                item.image = o.image;
             }
-            case ObjectKind::Line:
-                item.kind = Item::Kind::Line;
-                if (flag(obj, QStringLiteral("Diagonal"), false) == false) {
-                    if (rect.width() < rect.height())
-                        rect.setWidth(0);
-                    else
-                        rect.setHeight(0);
-                }
-                item.frameSides = 0;
-                break;
-            case ObjectKind::Shape: {
-                const QString shape = obj.attribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
-                item.kind = shape == QLatin1String("skEllipse") ? Item::Kind::Ellipse
-                            : shape == QLatin1String("skRoundRectangle") ? Item::Kind::RoundRect
-                                                                         : Item::Kind::Rect;
-                item.frameSides = 0;
-                break;
-            }
-            case ObjectKind::Picture:
-                item.kind = Item::Kind::Image;
-                item.image = picture(obj);
-                break;
-            case ObjectKind::Other:
-                continue;  // bar codes, charts and the like are kept in the file, not drawn
-            }
-            item.rect = rect;
             page.items.append(item);
         }
         m_y += h;
@@ -610,6 +667,7 @@ private:
     QHash<QString, int> m_rows;
     std::map<QString, CompiledMemo> m_memos;
     std::map<QString, NodePtr> m_conditions;
+    std::map<QString, CompiledBand> m_bands;
     QList<Aggregate> m_aggregates;
     QList<LateText> m_late;
     QList<QDomElement> m_reprint;

@@ -180,7 +180,7 @@ private:
                 fail(QStringLiteral("kapanmayan tırnak"));
             auto node = std::make_shared<Node>();
             node->kind = Node::Kind::Field;
-            node->dataset = first;
+            node->dataset = first.toUpper();  // data source names are matched without case
             node->name = m_text.mid(m_pos, close - m_pos);
             m_pos = close + 1;
             return node;

@@ -14,7 +14,7 @@ struct Node
     enum class Kind { Constant, Field, Variable, Negate, Binary, Call };
     Kind kind = Kind::Constant;
     QVariant value;           // Constant
-    QString dataset;          // Field
+    QString dataset;          // Field: the data source's name in capitals
     QString name;             // Field, Variable, Call (upper case for calls)
     QString op;               // Binary
     QList<std::shared_ptr<Node>> args;

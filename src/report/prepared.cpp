@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -57,17 +58,30 @@ void paintItem(QPainter &p, const Item &item)
         if (!item.text.isEmpty()) {
             p.setFont(item.font);
             p.setPen(item.textColor);
-            QTextOption option(Qt::Alignment(item.alignment));
-            option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-            p.save();
-            p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
-            p.drawText(r.adjusted(2, 1, -2, -1), item.text, option);
-            p.restore();
+            const QRectF inner = r.adjusted(2, 1, -2, -1);
+            // Most cells hold one line that fits: no clipping needed, which keeps PDFs small and fast.
+            const bool fits = !item.text.contains(u'\n')
+                              && QFontMetricsF(item.font).horizontalAdvance(item.text) <= inner.width()
+                              && QFontMetricsF(item.font).height() <= r.height() + 1;
+            if (fits) {
+                p.drawText(inner, item.alignment, item.text);
+            } else {
+                QTextOption option(Qt::Alignment(item.alignment));
+                option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+                p.save();
+                p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+                p.drawText(inner, item.text, option);
+                p.restore();
+            }
         }
         break;
     }
     }
-    if (item.frameSides && item.frameWidth > 0) {
+    if (item.frameSides == 15 && item.frameWidth > 0) {
+        p.setPen(QPen(item.frameColor, item.frameWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    } else if (item.frameSides && item.frameWidth > 0) {
         p.setPen(QPen(item.frameColor, item.frameWidth));
         if (item.frameSides & 1)
             p.drawLine(r.topLeft(), r.bottomLeft());
