@@ -529,4 +529,22 @@ void Dataset::copyOutput(const fb::Statement &statement, Row &row) const
     row.data = m_layout.pack(message.constData());
 }
 
+bool Dataset::reread(fb::Statement &statement, Row &row) const
+{
+    bindRow(statement, row, nullptr);
+    statement.open();
+    const bool found = statement.fetch();
+    if (found)
+        copyOutput(statement, row);
+    statement.closeCursor();
+    return found;
+}
+
+fb::Statement &Dataset::cachedStatement(std::unique_ptr<fb::Statement> &slot, const QString &sql) const
+{
+    if (!slot || slot->sql() != sql)
+        slot = std::make_unique<fb::Statement>(m_connection, sql);
+    return *slot;
+}
+
 }

@@ -130,6 +130,10 @@ protected:
     void bindRow(fb::Statement &statement, const Row &row, const Row *oldRow) const;
     // Copies the output of a singleton statement into row by column name.
     void copyOutput(const fb::Statement &statement, Row &row) const;
+    // Runs a one-row select bound from row and takes its values; false when it finds nothing.
+    bool reread(fb::Statement &statement, Row &row) const;
+    // The statement kept in slot, prepared again only when its text changed.
+    fb::Statement &cachedStatement(std::unique_ptr<fb::Statement> &slot, const QString &sql) const;
     QVariant columnValue(const Row &row, int column) const;
     int columnOf(const QString &name) const { return m_layout.indexOf(name); }
 

@@ -54,9 +54,7 @@ fb::Statement &Query::statement(std::unique_ptr<fb::Statement> &slot, const QStr
     if (sql.trimmed().isEmpty())
         throw fb::Error(QStringLiteral("%1: %2 cümlesi tanımlı değil; bu kayıt değiştirilemez.")
                             .arg(objectName(), QString::fromLatin1(what)));
-    if (!slot || slot->sql() != sql)
-        slot = std::make_unique<fb::Statement>(connection(), sql);
-    return *slot;
+    return cachedStatement(slot, sql);
 }
 
 fb::Statement *Query::prepareSelect()
@@ -110,14 +108,7 @@ bool Query::rereadRow(Row &row)
 {
     if (m_refreshSql.trimmed().isEmpty())
         return true;
-    fb::Statement &refresh = statement(m_refresh, m_refreshSql, "REFRESH");
-    bindRow(refresh, row, nullptr);
-    refresh.open();
-    const bool found = refresh.fetch();
-    if (found)
-        copyOutput(refresh, row);
-    refresh.closeCursor();
-    return found;
+    return reread(statement(m_refresh, m_refreshSql, "REFRESH"), row);
 }
 
 }

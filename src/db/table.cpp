@@ -18,13 +18,6 @@ Table::Table(fb::Connection *connection, const QString &name, const QString &tab
 
 Table::~Table() = default;
 
-fb::Statement &Table::statement(std::unique_ptr<fb::Statement> &slot, const QString &sql)
-{
-    if (!slot || slot->sql() != sql)
-        slot = std::make_unique<fb::Statement>(connection(), sql);
-    return *slot;
-}
-
 QStringList Table::columns() const
 {
     QStringList names;
@@ -37,7 +30,7 @@ QStringList Table::columns() const
 
 fb::Statement *Table::prepareSelect()
 {
-    return &statement(m_select, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T").arg(kRowAddress, m_tableName));
+    return &cachedStatement(m_select, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T").arg(kRowAddress, m_tableName));
 }
 
 void Table::releaseSelect()
@@ -48,8 +41,7 @@ void Table::releaseSelect()
 void Table::applyInsert(Row &row)
 {
     const QStringList names = columns();
-    fb::Statement &insert = statement(
-        m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING RDB$DB_KEY AS %4")
+    fb::Statement &insert = cachedStatement(m_insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (:%3) RETURNING RDB$DB_KEY AS %4")
                       .arg(m_tableName, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :")), kRowAddress));
     bindRow(insert, row, nullptr);
     insert.execute();
@@ -61,7 +53,7 @@ void Table::applyUpdate(const Row &oldRow, Row &row)
     QStringList assignments;
     for (const QString &name : columns())
         assignments.append(QStringLiteral("%1 = :%1").arg(name));
-    fb::Statement &modify = statement(m_modify, QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :OLD_%3")
+    fb::Statement &modify = cachedStatement(m_modify, QStringLiteral("UPDATE %1 SET %2 WHERE RDB$DB_KEY = :OLD_%3")
                                                     .arg(m_tableName, assignments.join(QStringLiteral(", ")), kRowAddress));
     bindRow(modify, row, &oldRow);
     modify.execute();
@@ -72,22 +64,16 @@ void Table::applyUpdate(const Row &oldRow, Row &row)
 void Table::applyDelete(const Row &row)
 {
     fb::Statement &remove =
-        statement(m_delete, QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = :%2").arg(m_tableName, kRowAddress));
+        cachedStatement(m_delete, QStringLiteral("DELETE FROM %1 WHERE RDB$DB_KEY = :%2").arg(m_tableName, kRowAddress));
     bindRow(remove, row, nullptr);
     remove.execute();
 }
 
 bool Table::rereadRow(Row &row)
 {
-    fb::Statement &refresh = statement(
-        m_refresh, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T WHERE T.RDB$DB_KEY = :%1").arg(kRowAddress, m_tableName));
-    bindRow(refresh, row, nullptr);
-    refresh.open();
-    const bool found = refresh.fetch();
-    if (found)
-        copyOutput(refresh, row);
-    refresh.closeCursor();
-    return found;
+    return reread(cachedStatement(m_refresh, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T WHERE T.RDB$DB_KEY = :%1")
+                                           .arg(kRowAddress, m_tableName)),
+                  row);
 }
 
 }

@@ -28,7 +28,6 @@ protected:
 
 private:
     QStringList columns() const;
-    fb::Statement &statement(std::unique_ptr<fb::Statement> &slot, const QString &sql);
 
     QString m_tableName;
     std::unique_ptr<fb::Statement> m_select;
