@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     xvfb xauth poppler-utils
-    fonts-dejavu-core fonts-liberation2 oxygen-icon-theme
+    fonts-dejavu-core fonts-liberation2 oxygen-icon-theme qt6-translations-l10n
 )
 
 missing=()
