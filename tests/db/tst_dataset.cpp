@@ -168,6 +168,22 @@ private slots:
         QVERIFY(q->fieldByName(QStringLiteral("CARI_ADI"))->isNull());
         QCOMPARE(q->fieldByName(QStringLiteral("D_ACIKLAMA"))->asBytes(), QByteArray("Sat\xFDr 1\r\n\xDEirket notu"));
         QCOMPARE(q->fieldByName(QStringLiteral("D_ACIKLAMA"))->asString(), QStringLiteral("Satır 1\r\nŞirket notu"));
+
+        // Writing the row back for another field keeps the long text as it was.
+        q->edit();
+        q->fieldByName(QStringLiteral("CARI_ADI"))->setValue(QStringLiteral("YENİ"));
+        q->post();
+        m_db->commitRetaining();
+        q->close();
+        q->open();
+        QCOMPARE(q->fieldByName(QStringLiteral("D_ACIKLAMA"))->asString(), QStringLiteral("Satır 1\r\nŞirket notu"));
+        QCOMPARE(q->fieldByName(QStringLiteral("CARI_ADI"))->asString(), QStringLiteral("YENİ"));
+        q->edit();
+        q->fieldByName(QStringLiteral("D_ACIKLAMA"))->clear();
+        q->post();
+        q->close();
+        q->open();
+        QVERIFY(q->fieldByName(QStringLiteral("D_ACIKLAMA"))->isNull());
     }
 
     void refreshRereadsOnlyTheCurrentRow()
