@@ -45,18 +45,12 @@ int DatasetReportSource::rowCount()
 
 const db::Field *DatasetReportSource::field(const QString &name) const
 {
-    // A report reads the same few fields for every row; their places are remembered.
-    const auto it = m_fieldIndex.constFind(name);
-    if (it != m_fieldIndex.constEnd() && *it < m_dataset->fieldCount() && m_dataset->field(*it)->fieldName() == name)
-        return m_dataset->field(*it);
-    const db::Field *f = m_dataset->findField(name);
-    if (!f)
-        return nullptr;
+    // Templates name fields as they are spelt: an exact comparison first, cheaper than any other.
     for (int i = 0; i < m_dataset->fieldCount(); ++i) {
-        if (m_dataset->field(i) == f)
-            m_fieldIndex.insert(name, i);
+        if (m_dataset->field(i)->fieldName() == name)
+            return m_dataset->field(i);
     }
-    return f;
+    return m_dataset->findField(name);
 }
 
 QVariant DatasetReportSource::value(int row, const QString &name) const

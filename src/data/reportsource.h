@@ -2,7 +2,6 @@
 
 #include <report/datasource.h>
 
-#include <QHash>
 #include <QPointer>
 
 namespace db {
@@ -36,7 +35,6 @@ private:
     const db::Field *field(const QString &name) const;
 
     QString m_name;
-    mutable QHash<QString, int> m_fieldIndex;
     QPointer<db::Dataset> m_dataset;
     bool m_openOnDemand = true;
 };

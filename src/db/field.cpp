@@ -8,6 +8,21 @@
 #include <QLocale>
 
 namespace db {
+namespace {
+
+const QLocale &turkish()
+{
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+// A plain number as a Turkish user types it: decimal comma, no grouping.
+QString plainNumber(double value)
+{
+    return turkish().toString(value, 'g', 15).remove(turkish().groupSeparator());
+}
+
+}
 
 Field::Field(Dataset *dataset, const QString &fieldName, FieldType type, int size)
     : m_dataset(dataset)
@@ -81,7 +96,7 @@ QString Field::asString() const
     if (m_type == FieldType::DateTime)
         return formatDateTime(v.toDateTime());
     if (m_type == FieldType::Float)
-        return QLocale(QLocale::Turkish).toString(v.toDouble(), 'g', 15).remove(QLocale(QLocale::Turkish).groupSeparator());
+        return plainNumber(v.toDouble());
     return v.toString();
 }
 
@@ -135,7 +150,7 @@ QString Field::format(const QVariant &v) const
     case FieldType::Float:
         if (!m_displayFormat.isEmpty())
             return formatNumber(v.toDouble(), m_displayFormat);
-        return QLocale(QLocale::Turkish).toString(v.toDouble(), 'g', 15).remove(QLocale(QLocale::Turkish).groupSeparator());
+        return plainNumber(v.toDouble());
     case FieldType::DateTime:
         return formatDateTime(v.toDateTime());
     case FieldType::Blob:
@@ -166,7 +181,7 @@ void Field::setValue(const QVariant &value)
 
 QString formatNumber(double value, const QString &pattern)
 {
-    const QLocale turkish(QLocale::Turkish);
+    const QLocale &turkish = db::turkish();
     const qsizetype point = pattern.indexOf(u'.');
     const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
     const bool grouped = pattern.contains(u',');

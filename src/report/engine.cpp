@@ -104,8 +104,10 @@ public:
     Engine(const Template &tpl, const QList<DataSource *> &sources)
         : m_tpl(tpl)
     {
-        for (DataSource *source : sources)
+        for (DataSource *source : sources) {
             m_sources.insert(source->name().toUpper(), source);
+            m_sourceList.append({source->name().toUpper(), source});
+        }
     }
 
     PreparedReport run()
@@ -124,7 +126,7 @@ public:
 
     QVariant field(const QString &dataset, const QString &name) override
     {
-        DataSource *source = m_sources.value(dataset);
+        DataSource *source = sourceNamed(dataset);
         if (!source || !source->isBound())
             return {};
         return source->value(rowOf(dataset), name);
@@ -166,14 +168,41 @@ public:
     }
 
 private:
+    // A report has two or three sources: a scan is cheaper than hashing the name for every value.
+    DataSource *sourceNamed(const QString &upperName) const
+    {
+        for (const auto &[name, source] : m_sourceList) {
+            if (name == upperName)
+                return source;
+        }
+        return nullptr;
+    }
+
     // dataset in capitals
     int rowOf(const QString &dataset) const
     {
-        const auto it = m_rows.constFind(dataset);
-        if (it != m_rows.constEnd())
-            return *it;
-        DataSource *source = m_sources.value(dataset);
+        for (const auto &[name, row] : m_walking) {
+            if (name == dataset)
+                return row;
+        }
+        DataSource *source = sourceNamed(dataset);
         return source ? source->currentRow() : -1;
+    }
+
+    void walk(const QString &dataset, int row)
+    {
+        for (auto &[name, current] : m_walking) {
+            if (name == dataset) {
+                current = row;
+                return;
+            }
+        }
+        m_walking.append({dataset, row});
+    }
+
+    void stopWalking(const QString &dataset)
+    {
+        m_walking.removeIf([&](const std::pair<QString, int> &w) { return w.first == dataset; });
     }
 
     const Aggregate *findAggregate(const Node &call) const
@@ -218,7 +247,7 @@ private:
             const Node &node = *s.node;
             // A bare field shows as its data shows it, unless the memo formats it.
             if (node.kind == Node::Kind::Field && !memo.format.isSet()) {
-                DataSource *source = m_sources.value(node.dataset);
+                DataSource *source = sourceNamed(node.dataset);
                 if (source && source->isBound())
                     out += source->displayText(rowOf(node.dataset), node.name);
                 continue;
@@ -341,7 +370,7 @@ private:
             switch (o.kind) {
             case ObjectKind::Memo:
                 o.memo = &compiled(obj);
-                o.font = font(obj);
+                o.font = sharedFont(font(obj));
                 o.textColor = color(obj, QStringLiteral("Font.Color"), Qt::black);
                 o.alignment = int(alignment(obj));
                 o.wordWrap = flag(obj, QStringLiteral("WordWrap"), true);
@@ -376,6 +405,16 @@ private:
             b.objects.append(o);
         }
         return m_bands.emplace(key, b).first->second;
+    }
+
+    // Equal fonts share one instance, so painting can tell at once that the font did not change.
+    QFont sharedFont(const QFont &f)
+    {
+        const QString key = f.key();
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(key, f).first;
+        return it->second;
     }
 
     double bandHeight(const QDomElement &band)
@@ -528,7 +567,7 @@ private:
         const QString datasetKey = d.dataset.toUpper();
         for (int row = 0; row < rows; ++row) {
             const int sourceRow = flag(d.band, QStringLiteral("CurrentRowOnly"), false) && source ? source->currentRow() : row;
-            m_rows.insert(datasetKey, sourceRow);
+            walk(datasetKey, sourceRow);
             m_line = row + 1;
             // A changed group value closes the inner groups and opens new ones.
             int changed = int(groups.size());
@@ -542,9 +581,9 @@ private:
             }
             if (row > 0 && changed < groups.size()) {
                 // Footers of the closed groups use the previous row's values.
-                m_rows.insert(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) ? sourceRow : row - 1);
+                walk(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) ? sourceRow : row - 1);
                 closeGroups(groups.size(), changed, groupFooters);
-                m_rows.insert(datasetKey, sourceRow);
+                walk(datasetKey, sourceRow);
             }
             for (int g = changed; g < groups.size(); ++g)
                 printBand(groups.at(g));
@@ -554,10 +593,10 @@ private:
                 runDetail(detail);
         }
         if (rows > 0) {
-            m_rows.insert(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) && source ? source->currentRow() : rows - 1);
+            walk(datasetKey, flag(d.band, QStringLiteral("CurrentRowOnly"), false) && source ? source->currentRow() : rows - 1);
             closeGroups(groups.size(), 0, groupFooters);
         }
-        m_rows.remove(datasetKey);
+        stopWalking(datasetKey);
         m_reprint.removeAll(header);
         if (!footer.isNull() && (rows > 0 || flag(footer, QStringLiteral("PrintIfEmpty"), true)))
             printBand(footer);
@@ -582,11 +621,11 @@ private:
         source->open();
         const int rows = source->rowCount();
         for (int row = 0; row < rows; ++row) {
-            m_rows.insert(dataset.toUpper(), row);
+            walk(dataset.toUpper(), row);
             accumulate(detail.attribute(QStringLiteral("Name")));
             printBand(detail);
         }
-        m_rows.remove(dataset.toUpper());
+        stopWalking(dataset.toUpper());
     }
 
     NodePtr parseCondition(const QString &condition)
@@ -664,10 +703,13 @@ private:
 
     const Template &m_tpl;
     QHash<QString, DataSource *> m_sources;
-    QHash<QString, int> m_rows;
+    QList<std::pair<QString, DataSource *>> m_sourceList;
+    // The row each data source stands on while its band is walked.
+    QList<std::pair<QString, int>> m_walking;
     std::map<QString, CompiledMemo> m_memos;
     std::map<QString, NodePtr> m_conditions;
     std::map<QString, CompiledBand> m_bands;
+    std::map<QString, QFont> m_fonts;
     QList<Aggregate> m_aggregates;
     QList<LateText> m_late;
     QList<QDomElement> m_reprint;

@@ -25,6 +25,78 @@ QPageLayout layoutFor(const PreparedPage &page)
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
+// Frames are collected per pen and drawn together: a page of framed cells is one drawing call.
+struct FrameBatch
+{
+    QPen pen;
+    QList<QRectF> rects;
+    QList<QLineF> lines;
+};
+
+void addFrame(QList<FrameBatch> &batches, const Item &item)
+{
+    if (!item.frameSides || item.frameWidth <= 0)
+        return;
+    const QPen pen(item.frameColor, item.frameWidth);
+    auto it = std::find_if(batches.begin(), batches.end(), [&](const FrameBatch &b) { return b.pen == pen; });
+    if (it == batches.end()) {
+        batches.append({pen, {}, {}});
+        it = batches.end() - 1;
+    }
+    const QRectF r = item.rect;
+    if (item.frameSides == 15) {
+        it->rects.append(r);
+        return;
+    }
+    if (item.frameSides & 1)
+        it->lines.append({r.topLeft(), r.bottomLeft()});
+    if (item.frameSides & 2)
+        it->lines.append({r.topRight(), r.bottomRight()});
+    if (item.frameSides & 4)
+        it->lines.append({r.topLeft(), r.topRight()});
+    if (item.frameSides & 8)
+        it->lines.append({r.bottomLeft(), r.bottomRight()});
+}
+
+void paintText(QPainter &p, const Item &item)
+{
+    const QRectF r = item.rect;
+    if (item.fill.isValid())
+        p.fillRect(r, item.fill);
+    if (item.text.isEmpty())
+        return;
+    // Setting the same font again costs a font look-up per cell.
+    if (!p.font().isCopyOf(item.font))
+        p.setFont(item.font);
+    if (p.pen().color() != item.textColor || p.pen().style() != Qt::SolidLine)
+        p.setPen(item.textColor);
+    const QRectF inner = r.adjusted(2, 1, -2, -1);
+    const QFontMetricsF metrics(item.font);
+    const double width = item.text.contains(u'\n') ? -1 : metrics.horizontalAdvance(item.text);
+    // Most cells hold one line that fits: drawn at its baseline, without layout or clipping.
+    if (width >= 0 && width <= inner.width() && metrics.height() <= r.height() + 1) {
+        const Qt::Alignment a(item.alignment);
+        double x = inner.left();
+        if (a & Qt::AlignRight)
+            x = inner.right() - width;
+        else if (a & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - width) / 2;
+        double y = inner.top() + metrics.ascent();
+        if (a & Qt::AlignBottom)
+            y = inner.bottom() - metrics.descent();
+        else if (a & Qt::AlignVCenter)
+            y = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+        p.drawText(QPointF(x, y), item.text);
+        return;
+    }
+    QTextOption option(Qt::Alignment(item.alignment));
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    p.save();
+    p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+    p.drawText(inner, item.text, option);
+    p.restore();
+}
+
 void paintItem(QPainter &p, const Item &item)
 {
     const QRectF r = item.rect;
@@ -51,46 +123,10 @@ void paintItem(QPainter &p, const Item &item)
             const QSizeF fitted = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(r.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), item.image);
         }
-        break;
-    case Item::Kind::Text: {
-        if (item.fill.isValid())
-            p.fillRect(r, item.fill);
-        if (!item.text.isEmpty()) {
-            p.setFont(item.font);
-            p.setPen(item.textColor);
-            const QRectF inner = r.adjusted(2, 1, -2, -1);
-            // Most cells hold one line that fits: no clipping needed, which keeps PDFs small and fast.
-            const bool fits = !item.text.contains(u'\n')
-                              && QFontMetricsF(item.font).horizontalAdvance(item.text) <= inner.width()
-                              && QFontMetricsF(item.font).height() <= r.height() + 1;
-            if (fits) {
-                p.drawText(inner, item.alignment, item.text);
-            } else {
-                QTextOption option(Qt::Alignment(item.alignment));
-                option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-                p.save();
-                p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
-                p.drawText(inner, item.text, option);
-                p.restore();
-            }
-        }
-        break;
-    }
-    }
-    if (item.frameSides == 15 && item.frameWidth > 0) {
-        p.setPen(QPen(item.frameColor, item.frameWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-    } else if (item.frameSides && item.frameWidth > 0) {
-        p.setPen(QPen(item.frameColor, item.frameWidth));
-        if (item.frameSides & 1)
-            p.drawLine(r.topLeft(), r.bottomLeft());
-        if (item.frameSides & 2)
-            p.drawLine(r.topRight(), r.bottomRight());
-        if (item.frameSides & 4)
-            p.drawLine(r.topLeft(), r.topRight());
-        if (item.frameSides & 8)
-            p.drawLine(r.bottomLeft(), r.bottomRight());
+        return;
+    case Item::Kind::Text:
+        paintText(p, item);
+        return;
     }
 }
 
@@ -107,8 +143,19 @@ void PreparedReport::paintPage(QPainter &painter, int page, double scale) const
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const Item &item : pages.at(page).items)
+    QList<FrameBatch> frames;
+    for (const Item &item : pages.at(page).items) {
         paintItem(painter, item);
+        addFrame(frames, item);
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (const FrameBatch &batch : frames) {
+        painter.setPen(batch.pen);
+        if (!batch.rects.isEmpty())
+            painter.drawRects(batch.rects.constData(), int(batch.rects.size()));
+        if (!batch.lines.isEmpty())
+            painter.drawLines(batch.lines.constData(), int(batch.lines.size()));
+    }
     painter.restore();
 }
 
