@@ -6,11 +6,16 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextOption>
+
+#include <map>
+#include <memory>
 
 namespace report {
 namespace {
@@ -58,6 +63,30 @@ void addFrame(QList<FrameBatch> &batches, const Item &item)
         it->lines.append({r.bottomLeft(), r.bottomRight()});
 }
 
+// Where a one-line text that fits its cell starts, at its baseline; false when it needs layout.
+bool simpleTextOrigin(const Item &item, const QFontMetricsF &metrics, QPointF *origin)
+{
+    const QRectF inner = item.rect.adjusted(2, 1, -2, -1);
+    if (item.text.contains(u'\n') || metrics.height() > item.rect.height() + 1)
+        return false;
+    const double width = metrics.horizontalAdvance(item.text);
+    if (width > inner.width())
+        return false;
+    const Qt::Alignment a(item.alignment);
+    double x = inner.left();
+    if (a & Qt::AlignRight)
+        x = inner.right() - width;
+    else if (a & Qt::AlignHCenter)
+        x = inner.left() + (inner.width() - width) / 2;
+    double y = inner.top() + metrics.ascent();
+    if (a & Qt::AlignBottom)
+        y = inner.bottom() - metrics.descent();
+    else if (a & Qt::AlignVCenter)
+        y = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
+    *origin = QPointF(x, y);
+    return true;
+}
+
 void paintText(QPainter &p, const Item &item)
 {
     const QRectF r = item.rect;
@@ -65,37 +94,87 @@ void paintText(QPainter &p, const Item &item)
         p.fillRect(r, item.fill);
     if (item.text.isEmpty())
         return;
-    // Setting the same font again costs a font look-up per cell.
-    if (!p.font().isCopyOf(item.font))
-        p.setFont(item.font);
-    if (p.pen().color() != item.textColor || p.pen().style() != Qt::SolidLine)
-        p.setPen(item.textColor);
-    const QRectF inner = r.adjusted(2, 1, -2, -1);
-    const QFontMetricsF metrics(item.font);
-    const double width = item.text.contains(u'\n') ? -1 : metrics.horizontalAdvance(item.text);
-    // Most cells hold one line that fits: drawn at its baseline, without layout or clipping.
-    if (width >= 0 && width <= inner.width() && metrics.height() <= r.height() + 1) {
-        const Qt::Alignment a(item.alignment);
-        double x = inner.left();
-        if (a & Qt::AlignRight)
-            x = inner.right() - width;
-        else if (a & Qt::AlignHCenter)
-            x = inner.left() + (inner.width() - width) / 2;
-        double y = inner.top() + metrics.ascent();
-        if (a & Qt::AlignBottom)
-            y = inner.bottom() - metrics.descent();
-        else if (a & Qt::AlignVCenter)
-            y = inner.top() + (inner.height() - metrics.height()) / 2 + metrics.ascent();
-        p.drawText(QPointF(x, y), item.text);
+    p.setFont(item.font);
+    p.setPen(item.textColor);
+    QPointF origin;
+    if (simpleTextOrigin(item, QFontMetricsF(item.font), &origin)) {
+        p.drawText(origin, item.text);
         return;
     }
     QTextOption option(Qt::Alignment(item.alignment));
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     p.save();
     p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
-    p.drawText(inner, item.text, option);
+    p.drawText(r.adjusted(2, 1, -2, -1), item.text, option);
     p.restore();
 }
+
+// One-line texts of a page in one font and colour, drawn as a single run of placed glyphs:
+// a page of cells is a handful of drawing calls instead of one per cell.
+class GlyphBatches
+{
+public:
+    bool add(const Item &item)
+    {
+        if (item.text.isEmpty() || item.fill.isValid())
+            return false;
+        const QString key = item.font.key() + u'\x1f' + item.textColor.name(QColor::HexArgb);
+        auto it = m_batches.find(key);
+        if (it == m_batches.end()) {
+            Batch batch;
+            batch.raw = QRawFont::fromFont(item.font);
+            batch.metrics = std::make_shared<QFontMetricsF>(item.font);
+            batch.color = item.textColor;
+            batch.underline = item.font.underline();
+            batch.strikeOut = item.font.strikeOut();
+            it = m_batches.emplace(key, std::move(batch)).first;
+        }
+        Batch &batch = it->second;
+        QPointF origin;
+        if (!batch.raw.isValid() || !simpleTextOrigin(item, *batch.metrics, &origin))
+            return false;
+        const QList<quint32> glyphs = batch.raw.glyphIndexesForString(item.text);
+        if (glyphs.contains(0u))
+            return false;  // a character the font lacks: let the text engine find a fallback
+        const QList<QPointF> advances = batch.raw.advancesForGlyphIndexes(glyphs);
+        QPointF at = origin;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            batch.glyphs.append(glyphs.at(i));
+            batch.positions.append(at);
+            at += advances.value(i);
+        }
+        return true;
+    }
+
+    void paint(QPainter &p) const
+    {
+        for (const auto &[key, batch] : m_batches) {
+            if (batch.glyphs.isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(batch.raw);
+            run.setGlyphIndexes(batch.glyphs);
+            run.setPositions(batch.positions);
+            run.setUnderline(batch.underline);
+            run.setStrikeOut(batch.strikeOut);
+            p.setPen(batch.color);
+            p.drawGlyphRun(QPointF(), run);
+        }
+    }
+
+private:
+    struct Batch
+    {
+        QRawFont raw;
+        std::shared_ptr<QFontMetricsF> metrics;
+        QColor color;
+        bool underline = false;
+        bool strikeOut = false;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    std::map<QString, Batch> m_batches;
+};
 
 void paintItem(QPainter &p, const Item &item)
 {
@@ -144,10 +223,13 @@ void PreparedReport::paintPage(QPainter &painter, int page, double scale) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     QList<FrameBatch> frames;
+    GlyphBatches texts;
     for (const Item &item : pages.at(page).items) {
-        paintItem(painter, item);
+        if (item.kind != Item::Kind::Text || !texts.add(item))
+            paintItem(painter, item);
         addFrame(frames, item);
     }
+    texts.paint(painter);
     painter.setBrush(Qt::NoBrush);
     for (const FrameBatch &batch : frames) {
         painter.setPen(batch.pen);
