@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
     int pages = 0;
     const auto [oursMs, plainMs] = bench::pairedMedianMs(
-        5,
+        11,
         [&] {
             const report::PreparedReport prepared = dm->Report->prepare();
             pages = prepared.pageCount();
@@ -64,8 +64,8 @@ int main(int argc, char **argv)
         });
     bench::report(QStringLiteral("10,000-line statement to PDF (%1 pages)").arg(pages), oursMs, plainMs, 1.5);
     report::PreparedReport prepared;
-    const double prepareMs = bench::medianMs(5, [&] { prepared = dm->Report->prepare(); });
-    const double exportMs = bench::medianMs(5, [&] { prepared.exportPdf(ours); });
+    const double prepareMs = bench::medianMs(9, [&] { prepared = dm->Report->prepare(); });
+    const double exportMs = bench::medianMs(9, [&] { prepared.exportPdf(ours); });
     std::printf("of which laying out %.1f ms, writing the PDF %.1f ms\n", prepareMs, exportMs);
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
     delete dm;

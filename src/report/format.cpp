@@ -24,37 +24,79 @@ QString plainNumber(double value)
 
 }
 
-QString formatNumberWith(double value, const QString &format)
+namespace {
+
+// A number format read once: printf-like or a picture.
+struct NumberFormat
+{
+    enum class Type { Fixed, Integer, General } type = Type::Fixed;
+    int decimals = 2;
+    bool grouped = false;
+};
+
+NumberFormat parseNumberFormat(const QString &format)
 {
     static const QRegularExpression printf(QStringLiteral("^%-?(\\d*)(?:\\.(\\d+))?([nfdgemNFDGEM])$"));
+    NumberFormat f;
     const auto match = printf.match(format.trimmed());
     if (match.hasMatch()) {
         const QChar type = match.captured(3).at(0).toLower();
-        const int decimals = match.captured(2).isEmpty() ? (type == u'd' ? 0 : 2) : match.captured(2).toInt();
-        if (type == u'd')
-            return QString::number(qint64(std::llround(value)));
-        if (type == u'g' || type == u'e')
-            return plainNumber(value);
-        QString text = turkish().toString(value, 'f', decimals);
-        if (type != u'n' && type != u'm')
-            text.remove(turkish().groupSeparator());
-        return text;
+        f.decimals = match.captured(2).isEmpty() ? (type == u'd' ? 0 : 2) : match.captured(2).toInt();
+        f.type = type == u'd' ? NumberFormat::Type::Integer
+                 : (type == u'g' || type == u'e') ? NumberFormat::Type::General
+                                                 : NumberFormat::Type::Fixed;
+        f.grouped = type == u'n' || type == u'm';
+        return f;
     }
     // A picture: grouping when it has a comma, decimals as many as follow the point.
     const QString picture = format.section(u';', 0, 0);
     const qsizetype point = picture.indexOf(u'.');
-    int decimals = 0;
+    f.decimals = 0;
     if (point >= 0) {
         for (qsizetype i = point + 1; i < picture.size() && (picture.at(i) == u'0' || picture.at(i) == u'#'); ++i)
-            ++decimals;
+            ++f.decimals;
     }
-    QString text = turkish().toString(value, 'f', decimals);
-    if (!picture.contains(u','))
+    f.grouped = picture.contains(u',');
+    return f;
+}
+
+}
+
+QString formatNumberWith(double value, const QString &format)
+{
+    // Reports format thousands of values with the same few formats.
+    thread_local QString lastFormat;
+    thread_local NumberFormat last;
+    if (format != lastFormat) {
+        last = parseNumberFormat(format);
+        lastFormat = format;
+    }
+    switch (last.type) {
+    case NumberFormat::Type::Integer:
+        return QString::number(qint64(std::llround(value)));
+    case NumberFormat::Type::General:
+        return plainNumber(value);
+    case NumberFormat::Type::Fixed:
+        break;
+    }
+    QString text = turkish().toString(value, 'f', last.decimals);
+    if (!last.grouped)
         text.remove(turkish().groupSeparator());
     return text;
 }
 
 QString formatDateWith(const QDateTime &value, const QString &format)
+{
+    thread_local QString lastFormat;
+    thread_local QString lastQt;
+    if (format != lastFormat) {
+        lastQt = qtDateFormat(format);
+        lastFormat = format;
+    }
+    return turkish().toString(value, lastQt);
+}
+
+QString qtDateFormat(const QString &format)
 {
     // Delphi tokens to Qt's: mm after hh is the minutes, otherwise the month; nn is the minutes.
     QString qt;
@@ -85,7 +127,7 @@ QString formatDateWith(const QDateTime &value, const QString &format)
             afterHour = c == u'h';
         i += run;
     }
-    return turkish().toString(value, qt);
+    return qt;
 }
 
 QString formatValue(const QVariant &value, const DisplayFormat &format)

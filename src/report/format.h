@@ -19,5 +19,7 @@ QString formatValue(const QVariant &value, const DisplayFormat &format);
 QString formatNumberWith(double value, const QString &format);
 // Day-month-year tokens: dd, mm (month), yyyy, hh, nn (minutes), ss.
 QString formatDateWith(const QDateTime &value, const QString &format);
+// The Qt date format for a Delphi one.
+QString qtDateFormat(const QString &format);
 
 }

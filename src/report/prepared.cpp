@@ -118,18 +118,13 @@ public:
     {
         if (item.text.isEmpty() || item.fill.isValid())
             return false;
-        const QString key = item.font.key() + u'\x1f' + item.textColor.name(QColor::HexArgb);
-        auto it = m_batches.find(key);
-        if (it == m_batches.end()) {
-            Batch batch;
-            batch.raw = QRawFont::fromFont(item.font);
-            batch.metrics = std::make_shared<QFontMetricsF>(item.font);
-            batch.color = item.textColor;
-            batch.underline = item.font.underline();
-            batch.strikeOut = item.font.strikeOut();
-            it = m_batches.emplace(key, std::move(batch)).first;
+        // Cells in a row share one font object; its key is built only when the font changes.
+        if (!m_last || !item.font.isCopyOf(m_lastFont) || item.textColor != m_lastColor) {
+            m_lastFont = item.font;
+            m_lastColor = item.textColor;
+            m_last = &batchFor(item);
         }
-        Batch &batch = it->second;
+        Batch &batch = *m_last;
         QPointF origin;
         if (!batch.raw.isValid() || !simpleTextOrigin(item, *batch.metrics, &origin))
             return false;
@@ -173,7 +168,27 @@ private:
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
+
+    Batch &batchFor(const Item &item)
+    {
+        const QString key = item.font.key() + u'\x1f' + item.textColor.name(QColor::HexArgb);
+        auto it = m_batches.find(key);
+        if (it == m_batches.end()) {
+            Batch batch;
+            batch.raw = QRawFont::fromFont(item.font);
+            batch.metrics = std::make_shared<QFontMetricsF>(item.font);
+            batch.color = item.textColor;
+            batch.underline = item.font.underline();
+            batch.strikeOut = item.font.strikeOut();
+            it = m_batches.emplace(key, std::move(batch)).first;
+        }
+        return it->second;
+    }
+
     std::map<QString, Batch> m_batches;
+    Batch *m_last = nullptr;
+    QFont m_lastFont;
+    QColor m_lastColor;
 };
 
 void paintItem(QPainter &p, const Item &item)
