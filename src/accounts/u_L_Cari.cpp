@@ -194,8 +194,7 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
-        {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
-        {ToolButton6, &TL_Cari::ToolButton6Click},   {ToolButton7, &TL_Cari::ToolButton7Click},
+        {ToolButton16, &TL_Cari::ToolButton16Click},
         {ToolButton8, &TL_Cari::ToolButton8Click},   {ToolButton22, &TL_Cari::ToolButton22Click},
         {ToolButton10, &TL_Cari::ToolButton10Click}, {ToolButton13, &TL_Cari::ToolButton13Click},
         {ToolButton23, &TL_Cari::ToolButton23Click}, {ToolButton24, &TL_Cari::ToolButton24Click},
@@ -397,18 +396,6 @@ void TL_Cari::ToolButton31Click()
 void TL_Cari::ToolButton16Click()
 {
     close();
-}
-
-void TL_Cari::ToolButton5Click()
-{
-}
-
-void TL_Cari::ToolButton6Click()
-{
-}
-
-void TL_Cari::ToolButton7Click()
-{
 }
 
 void TL_Cari::ToolButton8Click()

@@ -38,9 +38,6 @@ public:
     void ToolButton30Click();
     void ToolButton31Click();
     void ToolButton16Click();
-    void ToolButton5Click();
-    void ToolButton6Click();
-    void ToolButton7Click();
     void ToolButton8Click();
     void ToolButton22Click();
     void ToolButton10Click();

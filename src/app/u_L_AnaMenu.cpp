@@ -158,21 +158,9 @@ void TL_AnaMenu::ToolButton1Click()
     openModal(this, L_Cari);
 }
 
-void TL_AnaMenu::ToolButton2Click()
-{
-}
-
-void TL_AnaMenu::ToolButton6Click()
-{
-}
-
 void TL_AnaMenu::CariListe1Click()
 {
     openModal(this, r_CariListe);
-}
-
-void TL_AnaMenu::ToolButton5Click()
-{
 }
 
 void TL_AnaMenu::ToolButton7Click()
