@@ -56,11 +56,18 @@ int main(int argc, char **argv)
     connection.setDatabaseName(path);
     connection.ensureTransaction();
     rawFetch(connection, -1);  // warm the page cache
+    // For profiling one side alone: bench_dataset ours|raw
+    if (argc > 1) {
+        const bool ours = QByteArray(argv[1]) == "ours";
+        for (int i = 0; i < 10; ++i)
+            ours ? datasetFetch(connection, -1) : rawFetch(connection, -1);
+        return 0;
+    }
 
     const long before = bench::peakRssKb();
     const auto [oursFirst, rawFirst] = bench::pairedMedianMs(41, [&] { datasetFetch(connection, 50); },
                                                              [&] { rawFetch(connection, 50); });
-    const auto [oursAll, rawAll] = bench::pairedMedianMs(11, [&] { datasetFetch(connection, -1); },
+    const auto [oursAll, rawAll] = bench::pairedMedianMs(21, [&] { datasetFetch(connection, -1); },
                                                          [&] { rawFetch(connection, -1); });
     bench::report(QStringLiteral("CARI: open until the first 50 rows"), oursFirst, rawFirst, 1.2);
     bench::report(QStringLiteral("CARI: fetch all 100,000 rows"), oursAll, rawAll, 1.1);

@@ -21,7 +21,7 @@ long peakRssKb()
 void report(const QString &what, double ours, double baseline, double target)
 {
     const double ratio = ours / baseline;
-    std::printf("%-52s %9.2f ms  baseline %9.2f ms  ratio %5.2fx  (target %.1fx) %s\n", qPrintable(what), ours,
+    std::printf("%-52s %9.2f ms  baseline %9.2f ms  ratio %5.2fx  (target %.1fx, CPU time) %s\n", qPrintable(what), ours,
                 baseline, ratio, target, ratio <= target ? "ok" : "OVER");
     std::fflush(stdout);
 }

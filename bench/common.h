@@ -3,21 +3,30 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace bench {
 
-// Median wall time of runs of f, in milliseconds.
+// CPU time of the calling thread, in milliseconds. The embedded engine and the painting run in
+// this thread, so it measures the work itself, not what else the machine is doing.
+inline double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Median CPU time of runs of f, in milliseconds.
 inline double medianMs(int runs, const std::function<void()> &f)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuMs();
         f();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(threadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);

@@ -156,6 +156,9 @@ void Dataset::close()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_oldRow = Row();
+    m_blocks.clear();
+    m_blockFree = nullptr;
+    m_blockLeft = 0;
     m_current = -1;
     m_allFetched = true;
     m_modified = false;
@@ -164,6 +167,23 @@ void Dataset::close()
     setState(DatasetState::Inactive);
     emit rowsReset();
     emit afterClose(this);
+}
+
+QByteArray Dataset::storeFetched(const char *message)
+{
+    const size_t size = size_t(m_layout.packedSize(message));
+    if (size > m_blockLeft) {
+        const size_t block = std::max<size_t>(size, 256 * 1024);
+        m_blocks.push_back(std::make_unique<char[]>(block));
+        m_blockFree = m_blocks.back().get();
+        m_blockLeft = block;
+    }
+    char *at = m_blockFree;
+    m_layout.packInto(message, at);
+    m_blockFree += size;
+    m_blockLeft -= size;
+    // The row refers to the block; a row that is changed later gets bytes of its own.
+    return QByteArray::fromRawData(at, qsizetype(size));
 }
 
 int Dataset::fetchMore(int count)
@@ -180,7 +200,7 @@ int Dataset::fetchMore(int count)
             break;
         }
         Row row;
-        row.data = m_layout.pack(m_cursor->outputBuffer());
+        row.data = storeFetched(m_cursor->outputBuffer());
         m_rows.push_back(std::move(row));
         ++got;
     }

@@ -139,6 +139,8 @@ protected:
 
 private:
     void bindFields();
+    // Fetched rows are packed into large blocks rather than one allocation each.
+    QByteArray storeFetched(const char *message);
     void setState(DatasetState state);
     bool ensureFetched(int row);
     void scrolled();
@@ -152,6 +154,9 @@ private:
     fb::Statement *m_cursor = nullptr;
     fb::MessageLayout m_layout;
     std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_blockFree = nullptr;
+    size_t m_blockLeft = 0;
     Row m_oldRow;
     int m_current = -1;
     int m_rowBeforeInsert = -1;

@@ -271,21 +271,25 @@ QVariant MessageLayout::decode(const Column &c, const char *p, unsigned size) co
 }
 
 // Packed row: [null bitmap][uint32 end offset per column][values]. A VARCHAR keeps only its text.
-QByteArray MessageLayout::pack(const char *buffer) const
+int MessageLayout::packedSize(const char *buffer) const
 {
     const int count = int(m_columns.size());
-    const int header = (count + 7) / 8 + 4 * count;
-    unsigned payload = 0;
+    int size = (count + 7) / 8 + 4 * count;
     for (int i = 0; i < count; ++i) {
         const Column &c = m_columns.at(i);
         if (load<short>(buffer + c.nullOffset))
             continue;
-        payload += c.sqlType == SQL_VARYING ? load<unsigned short>(buffer + c.offset) : c.length;
+        size += int(c.sqlType == SQL_VARYING ? load<unsigned short>(buffer + c.offset) : c.length);
     }
-    QByteArray packed(header + int(payload), Qt::Uninitialized);
-    char *out = packed.data();
-    std::memset(out, 0, size_t((count + 7) / 8));
-    char *values = out + header;
+    return size;
+}
+
+void MessageLayout::packInto(const char *buffer, char *out) const
+{
+    const int count = int(m_columns.size());
+    const int bitmap = (count + 7) / 8;
+    std::memset(out, 0, size_t(bitmap));
+    char *values = out + bitmap + 4 * count;
     unsigned end = 0;
     for (int i = 0; i < count; ++i) {
         const Column &c = m_columns.at(i);
@@ -299,8 +303,14 @@ QByteArray MessageLayout::pack(const char *buffer) const
             std::memcpy(values + end, buffer + c.offset, c.length);
             end += c.length;
         }
-        store<quint32>(out + (count + 7) / 8 + 4 * i, end);
+        store<quint32>(out + bitmap + 4 * i, end);
     }
+}
+
+QByteArray MessageLayout::pack(const char *buffer) const
+{
+    QByteArray packed(packedSize(buffer), Qt::Uninitialized);
+    packInto(buffer, packed.data());
     return packed;
 }
 

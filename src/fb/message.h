@@ -53,6 +53,8 @@ public:
     // Rows are kept packed: a null bitmap, an offset per column, then only the bytes in use
     // (a VARCHAR keeps its text, not its declared size).
     QByteArray pack(const char *buffer) const;
+    int packedSize(const char *buffer) const;
+    void packInto(const char *buffer, char *out) const;
     void unpack(const QByteArray &packed, char *buffer) const;
     QByteArray unpacked(const QByteArray &packed) const;
     bool packedIsNull(const QByteArray &packed, int index) const;
