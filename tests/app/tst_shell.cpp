@@ -3,7 +3,9 @@
 
 #include <about/u_F_Help.h>
 #include <app/u_F_Giris.h>
+#include <accounts/u_L_Cari.h>
 #include <app/u_L_AnaMenu.h>
+#include <reports/u_r_CariListe.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
 #include <fb/connection.h>
@@ -16,6 +18,7 @@
 #include <ui/dbeditors.h>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -237,6 +240,44 @@ private slots:
         QCOMPARE(seen.size(), 2);
         QVERIFY(seen.at(0).isNull() && seen.at(1).isNull());
         QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+    void commandsOpenAndDestroyFreshWindows()
+    {
+        L_AnaMenu = new TL_AnaMenu;
+        ui::queueModalHandler([](QDialog *window) {
+            auto *login = qobject_cast<TF_Giris *>(window);
+            login->cxTextEdit1->setText(QStringLiteral("admin"));
+            login->cxTextEdit2->setText(QStringLiteral("admin"));
+            login->cxButton1->click();
+        });
+        L_AnaMenu->FormShow();
+        QList<QPointer<QDialog>> seen;
+        const auto capture = [&seen](QDialog *window) {
+            seen << window;
+            window->close();
+        };
+        QStringList searchTexts;
+        for (int i = 0; i < 2; ++i) {
+            ui::queueModalHandler([&](QDialog *window) {
+                QCOMPARE(static_cast<QDialog *>(L_Cari.data()), window);
+                searchTexts << L_Cari->edtSource->text();
+                L_Cari->edtSource->setText(QStringLiteral("ilk açılış"));
+                capture(window);
+            });
+            L_AnaMenu->ToolButton1->click();
+        }
+        QCOMPARE(searchTexts, (QStringList{QString(), QString()}));  // nothing of the first survives
+        ui::queueModalHandler([&](QDialog *window) {
+            QCOMPARE(static_cast<QDialog *>(r_CariListe.data()), window);
+            capture(window);
+        });
+        L_AnaMenu->CariListe1->trigger();
+        QCOMPARE(seen.size(), 3);
+        for (const auto &window : seen)
+            QVERIFY(window.isNull());
+        QVERIFY(!L_AnaMenu->ToolButton2->isEnabled());
+        QVERIFY(m_dialogs->errors.isEmpty());
     }
 
 private:
