@@ -12,7 +12,6 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velkora"));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QTranslator qtTurkish;
     if (qtTurkish.load(QLocale(QLocale::Turkish), QStringLiteral("qtbase"), QStringLiteral("_"),

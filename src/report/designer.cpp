@@ -2,6 +2,7 @@
 
 #include "datasource.h"
 #include "error.h"
+#include "pagesetup.h"
 #include "template.h"
 
 #include <ui/dialogs.h>
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QDrag>
 #include <QFile>
@@ -788,39 +788,12 @@ void DesignerWindow::pageSetup(double widthMm, double heightMm, bool landscape, 
 void DesignerWindow::showPageSetup()
 {
     const QDomElement p = page();
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Sayfa Ayarları"));
-    auto *form = new QFormLayout(&dialog);
-    auto *paper = new QComboBox(&dialog);
-    paper->addItem(QStringLiteral("A4 (210 × 297 mm)"), QSizeF(210, 297));
-    paper->addItem(QStringLiteral("A5 (148 × 210 mm)"), QSizeF(148, 210));
-    paper->addItem(QStringLiteral("A3 (297 × 420 mm)"), QSizeF(297, 420));
-    paper->addItem(QStringLiteral("Letter (216 × 279 mm)"), QSizeF(215.9, 279.4));
-    const double w = std::min(number(p, QStringLiteral("PaperWidth"), 210), number(p, QStringLiteral("PaperHeight"), 297));
-    for (int i = 0; i < paper->count(); ++i) {
-        if (std::abs(paper->itemData(i).toSizeF().width() - w) < 1)
-            paper->setCurrentIndex(i);
-    }
-    auto *orientation = new QComboBox(&dialog);
-    orientation->addItems({QStringLiteral("Dikey"), QStringLiteral("Yatay")});
-    orientation->setCurrentIndex(p.attribute(QStringLiteral("Orientation")) == QLatin1String("poLandscape") ? 1 : 0);
-    auto *margin = new QDoubleSpinBox(&dialog);
-    margin->setRange(0, 50);
-    margin->setSuffix(QStringLiteral(" mm"));
-    margin->setValue(number(p, QStringLiteral("LeftMargin"), 10));
-    form->addRow(QStringLiteral("Kağıt"), paper);
-    form->addRow(QStringLiteral("Yön"), orientation);
-    form->addRow(QStringLiteral("Kenar boşlukları"), margin);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Tamam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (ui::execModal(&dialog) != QDialog::Accepted)
-        return;
-    const QSizeF size = paper->currentData().toSizeF();
-    pageSetup(size.width(), size.height(), orientation->currentIndex() == 1, margin->value());
+    PageSettings settings;
+    settings.paperMm = QSizeF(number(p, QStringLiteral("PaperWidth"), 210), number(p, QStringLiteral("PaperHeight"), 297));
+    settings.landscape = p.attribute(QStringLiteral("Orientation")) == QLatin1String("poLandscape");
+    settings.marginMm = number(p, QStringLiteral("LeftMargin"), 10);
+    if (editPageSettings(this, settings))
+        pageSetup(settings.paperMm.width(), settings.paperMm.height(), settings.landscape, settings.marginMm);
 }
 
 bool DesignerWindow::save()

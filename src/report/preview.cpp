@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "error.h"
+#include "pagesetup.h"
 
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace report {
@@ -130,10 +131,16 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport
     m_toolBar = new QToolBar(this);
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto add = [this](const QString &text, const QString &icon, auto slot, const QKeySequence &key = {}) {
+    auto add = [this](const QString &text, const QString &icon, auto slot, const QKeySequence &key = {}, bool iconOnly = false) {
         QAction *action = m_toolBar->addAction(ui::icon(icon), text);
         action->setShortcut(key);
+        action->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
         connect(action, &QAction::triggered, this, [this, slot] { ui::guarded(this, [&] { slot(); }); });
+        // Navigation and zoom show their icons only, so that the whole bar fits a 1366 px screen.
+        if (iconOnly) {
+            if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
         return action;
     };
     add(QStringLiteral("Yazdır"), QStringLiteral("document-print"), [this] { printReport(); }, QKeySequence::Print);
@@ -142,18 +149,18 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport
     add(QStringLiteral("Kaydet"), QStringLiteral("document-save"), [this] { saveReport(); }, QKeySequence::Save);
     add(QStringLiteral("Aç"), QStringLiteral("document-open"), [this] { openReport(); }, QKeySequence::Open);
     m_toolBar->addSeparator();
-    add(QStringLiteral("İlk"), QStringLiteral("go-first"), [this] { goToPage(0); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
-    add(QStringLiteral("Önceki"), QStringLiteral("go-previous"), [this] { goToPage(currentPage() - 1); }, QKeySequence(Qt::Key_PageUp));
+    add(QStringLiteral("İlk"), QStringLiteral("go-first"), [this] { goToPage(0); }, QKeySequence(Qt::CTRL | Qt::Key_Home), true);
+    add(QStringLiteral("Önceki"), QStringLiteral("go-previous"), [this] { goToPage(currentPage() - 1); }, QKeySequence(Qt::Key_PageUp), true);
     m_pageBox = new QSpinBox(this);
     m_pageBox->setMinimum(1);
     m_pageBox->setFixedWidth(70);
     m_toolBar->addWidget(m_pageBox);
     m_pageCount = new QLabel(this);
     m_toolBar->addWidget(m_pageCount);
-    add(QStringLiteral("Sonraki"), QStringLiteral("go-next"), [this] { goToPage(currentPage() + 1); }, QKeySequence(Qt::Key_PageDown));
-    add(QStringLiteral("Son"), QStringLiteral("go-last"), [this] { goToPage(m_report.pageCount() - 1); }, QKeySequence(Qt::CTRL | Qt::Key_End));
+    add(QStringLiteral("Sonraki"), QStringLiteral("go-next"), [this] { goToPage(currentPage() + 1); }, QKeySequence(Qt::Key_PageDown), true);
+    add(QStringLiteral("Son"), QStringLiteral("go-last"), [this] { goToPage(m_report.pageCount() - 1); }, QKeySequence(Qt::CTRL | Qt::Key_End), true);
     m_toolBar->addSeparator();
-    add(QStringLiteral("Uzaklaş"), QStringLiteral("zoom-out"), [this] { setZoomPercent(m_view->zoom() * 100 / 1.25); }, QKeySequence::ZoomOut);
+    add(QStringLiteral("Uzaklaş"), QStringLiteral("zoom-out"), [this] { setZoomPercent(m_view->zoom() * 100 / 1.25); }, QKeySequence::ZoomOut, true);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setEditable(false);
     for (const char *z : {"50%", "75%", "100%", "125%", "150%", "200%", "300%"})
@@ -161,7 +168,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport
     m_zoomBox->addItem(QStringLiteral("Sayfa genişliği"));
     m_zoomBox->addItem(QStringLiteral("Tüm sayfa"));
     m_toolBar->addWidget(m_zoomBox);
-    add(QStringLiteral("Yakınlaş"), QStringLiteral("zoom-in"), [this] { setZoomPercent(m_view->zoom() * 100 * 1.25); }, QKeySequence::ZoomIn);
+    add(QStringLiteral("Yakınlaş"), QStringLiteral("zoom-in"), [this] { setZoomPercent(m_view->zoom() * 100 * 1.25); }, QKeySequence::ZoomIn, true);
     m_toolBar->addSeparator();
     m_findBox = new QLineEdit(this);
     m_findBox->setPlaceholderText(QStringLiteral("Metin ara"));
@@ -306,15 +313,16 @@ void PreviewWindow::pageSetup()
 {
     if (!m_prepare || m_report.pageCount() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
     const QSizeF mm = m_report.pages.first().paperMm;
-    const bool landscape = mm.width() > mm.height();
-    printer.setPageSize(QPageSize(landscape ? mm.transposed() : mm, QPageSize::Millimeter));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPageSetupDialog dialog(&printer, this);
-    if (ui::execModal(&dialog) != QDialog::Accepted)
+    PageSettings settings;
+    settings.landscape = mm.width() > mm.height();
+    settings.paperMm = settings.landscape ? mm.transposed() : mm;
+    if (!editPageSettings(this, settings))
         return;
-    const QPageLayout layout = printer.pageLayout();
+    const double m = settings.marginMm;
+    const QPageLayout layout(QPageSize(settings.paperMm, QPageSize::Millimeter),
+                             settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(m, m, m, m),
+                             QPageLayout::Millimeter);
     m_report = m_prepare(&layout);
     reportChanged();
 }

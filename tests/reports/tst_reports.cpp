@@ -10,6 +10,7 @@
 #include <ui/modal.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -253,6 +254,30 @@ private slots:
         list.ToolButton18->click();
         QVERIFY2(text.contains(QStringLiteral("ÖZEL NOT")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Geri alınacak")));
+    }
+
+    void pageSetupInThePreviewLaysTheReportOutAgain()
+    {
+        TL_Cari list(nullptr);
+        QSizeF before;
+        QSizeF after;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *preview = qobject_cast<report::PreviewWindow *>(window);
+            before = preview->report().pages.first().paperMm;
+            ui::queueModalHandler([](QDialog *setup) {
+                const QList<QComboBox *> boxes = setup->findChildren<QComboBox *>();
+                QCOMPARE(boxes.size(), 2);
+                boxes.at(1)->setCurrentIndex(1);  // landscape
+                setup->accept();
+            });
+            preview->pageSetup();
+            after = preview->report().pages.first().paperMm;
+            preview->close();
+        });
+        list.ToolButton18->click();
+        QCOMPARE(before, QSizeF(210, 297));
+        QCOMPARE(after, QSizeF(297, 210));
+        QVERIFY(m_app->dialogs().errors.isEmpty());
     }
 
 private:
