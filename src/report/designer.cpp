@@ -353,9 +353,12 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent *event)
 
 void DesignCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // A double-click on a text goes to its text in the property panel, ready to be typed over.
     const QDomElement obj = objectAt(event->position());
-    if (!obj.isNull() && objectKind(obj.tagName()) == ObjectKind::Memo)
-        m_designer->refreshProperties();
+    if (!obj.isNull() && objectKind(obj.tagName()) == ObjectKind::Memo) {
+        m_designer->select(obj);
+        m_designer->editText();
+    }
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent *event)
@@ -988,6 +991,12 @@ void DesignerWindow::applyProperty(const QString &name, const QString &value)
     if (name.startsWith(QLatin1String("Font.")))
         m_selected.setAttribute(QStringLiteral("ParentFont"), QStringLiteral("False"));
     endChange();
+}
+
+void DesignerWindow::editText()
+{
+    m_text->setFocus();
+    m_text->selectAll();
 }
 
 void DesignerWindow::refreshProperties()

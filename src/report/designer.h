@@ -100,6 +100,8 @@ public:
     QTreeWidget *fieldList() const { return m_fields; }
     DesignCanvas *canvas() const { return m_canvas; }
     void refreshProperties();
+    // Puts the cursor in the selected text's property, its text selected.
+    void editText();
 
 protected:
     void reject() override;
