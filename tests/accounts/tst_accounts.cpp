@@ -253,6 +253,29 @@ private slots:
         QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), 239);
     }
 
+    void customizationWindowShowsAndHidesColumns()
+    {
+        TL_Cari list(nullptr);
+        const auto phoneBox = [&list]() -> QCheckBox * {
+            for (QCheckBox *box : list.cxGrid1->findChildren<QCheckBox *>()) {
+                if (box->text() == QStringLiteral("TELEFON"))
+                    return box;
+            }
+            return nullptr;
+        };
+        list.PopupMenu1->actions().at(0)->trigger();
+        QVERIFY(list.cxGrid1->isCustomizationVisible());
+        QVERIFY(phoneBox() && phoneBox()->isChecked());
+        phoneBox()->setChecked(false);
+        QVERIFY(list.cxGrid1->isColumnHidden(list.cxGrid1->columnIndex(QStringLiteral("TELEFON"))));
+        list.PopupMenu1->actions().at(0)->trigger();  // a second press hides the window
+        QVERIFY(!list.cxGrid1->isCustomizationVisible());
+        list.PopupMenu1->actions().at(0)->trigger();
+        QVERIFY(phoneBox() && !phoneBox()->isChecked());
+        phoneBox()->setChecked(true);
+        QVERIFY(!list.cxGrid1->isColumnHidden(list.cxGrid1->columnIndex(QStringLiteral("TELEFON"))));
+    }
+
     void emptyHeightGivesAnEmptyAccountGrid()
     {
         setAyar(QStringLiteral("CARI_LISTE_H"), QString());
