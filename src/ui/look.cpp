@@ -1,6 +1,7 @@
 #include "look.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -30,9 +31,16 @@ QFont font(const QString &family, int pixelSize, bool bold)
 
 QIcon icon(const QString &name)
 {
+    // Every window asks for the same few icons; each is looked up and decoded once.
+    static QHash<QString, QIcon> cache;
+    const auto cached = cache.constFind(name);
+    if (cached != cache.constEnd())
+        return *cached;
     QIcon themed = QIcon::fromTheme(name);
-    if (!themed.isNull())
+    if (!themed.isNull()) {
+        cache.insert(name, themed);
         return themed;
+    }
     QPixmap pixmap(64, 64);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -43,7 +51,10 @@ QIcon icon(const QString &name)
     painter.setPen(Qt::white);
     painter.setFont(font(QStringLiteral("Tahoma"), 30, true));
     painter.drawText(pixmap.rect(), Qt::AlignCenter, name.left(1).toUpper());
-    return QIcon(pixmap);
+    painter.end();
+    const QIcon drawn(pixmap);
+    cache.insert(name, drawn);
+    return drawn;
 }
 
 }
