@@ -810,13 +810,11 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::saveAs()
 {
-    const auto path = ui::dialogs().fileName(this, true, QStringLiteral("Rapor şablonunu kaydet"), m_tpl.fileName(),
-                                             QStringLiteral("Rapor şablonu (*.fr3)"));
+    const auto path = ui::saveFileName(this, QStringLiteral("Rapor şablonunu kaydet"), m_tpl.fileName(),
+                                       QStringLiteral("Rapor şablonu (*.fr3)"), QStringLiteral(".fr3"));
     if (!path)
         return false;
-    QString file = *path;
-    if (!file.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
-        file += QStringLiteral(".fr3");
+    const QString file = *path;
     m_tpl.save(file);
     m_tpl.setFileName(file);
     m_modified = false;

@@ -288,14 +288,10 @@ bool PreviewWindow::findNext(const QString &text)
 
 void PreviewWindow::exportPdf()
 {
-    const auto path = ui::dialogs().fileName(this, true, QStringLiteral("PDF olarak kaydet"), QString(),
-                                             QStringLiteral("PDF belgesi (*.pdf)"));
-    if (!path)
-        return;
-    QString file = *path;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
-    m_report.exportPdf(file, windowTitle());
+    const auto path = ui::saveFileName(this, QStringLiteral("PDF olarak kaydet"), QString(),
+                                       QStringLiteral("PDF belgesi (*.pdf)"), QStringLiteral(".pdf"));
+    if (path)
+        m_report.exportPdf(*path, windowTitle());
 }
 
 void PreviewWindow::printReport()
@@ -329,14 +325,10 @@ void PreviewWindow::pageSetup()
 
 void PreviewWindow::saveReport()
 {
-    const auto path = ui::dialogs().fileName(this, true, QStringLiteral("Hazır raporu kaydet"), QString(),
-                                             QStringLiteral("Hazır rapor (*.vpr)"));
-    if (!path)
-        return;
-    QString file = *path;
-    if (!file.endsWith(QLatin1String(".vpr"), Qt::CaseInsensitive))
-        file += QStringLiteral(".vpr");
-    m_report.save(file);
+    const auto path = ui::saveFileName(this, QStringLiteral("Hazır raporu kaydet"), QString(),
+                                       QStringLiteral("Hazır rapor (*.vpr)"), QStringLiteral(".vpr"));
+    if (path)
+        m_report.save(*path);
 }
 
 void PreviewWindow::openReport()

@@ -87,6 +87,15 @@ Dialogs &dialogs()
     return *g_current;
 }
 
+std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                                    const QString &filter, const QString &extension)
+{
+    auto path = dialogs().fileName(parent, true, caption, directory, filter);
+    if (path && !path->endsWith(extension, Qt::CaseInsensitive))
+        *path += extension;
+    return path;
+}
+
 void setDialogs(Dialogs *dialogs)
 {
     g_current = dialogs ? dialogs : &g_widgetDialogs;

@@ -31,6 +31,10 @@ public:
 };
 
 Dialogs &dialogs();
+
+// A file to save to, with the extension (".pdf") added when the user left it off.
+std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &directory,
+                                    const QString &filter, const QString &extension);
 // Tests install their own; nullptr restores the real one.
 void setDialogs(Dialogs *dialogs);
 
