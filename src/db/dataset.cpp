@@ -126,7 +126,6 @@ void Dataset::open()
     }
     m_rows.clear();
     m_allFetched = false;
-    m_modified = false;
     m_state = DatasetState::Browse;
     try {
         fetchMore(1);
@@ -161,7 +160,6 @@ void Dataset::close()
     m_blockLeft = 0;
     m_current = -1;
     m_allFetched = true;
-    m_modified = false;
     for (const auto &field : m_fields)
         field->setColumnIndex(-1);
     setState(DatasetState::Inactive);
@@ -330,7 +328,6 @@ void Dataset::append()
     row.data = m_layout.pack(m_layout.newBuffer());
     m_rows.push_back(std::move(row));
     m_current = int(m_rows.size()) - 1;
-    m_modified = false;
     m_bof = false;
     m_eof = true;
     emit rowsInserted(m_current, m_current);
@@ -345,11 +342,10 @@ void Dataset::edit()
     if (isEditing())
         return;
     if (m_rows.empty()) {
-        editEmpty();
+        append();
         return;
     }
     m_oldRow = currentRowData();
-    m_modified = false;
     setState(DatasetState::Edit);
     emit afterEdit(this);
 }
@@ -373,7 +369,6 @@ void Dataset::setFieldValue(Field *field, const QVariant &value)
         m_layout.setValue(message.data(), column, value, field->fieldName());
     }
     row.data = m_layout.pack(message.constData());
-    m_modified = true;
     emit rowChanged(m_current);
     emit fieldChanged(field);
 }
@@ -419,13 +414,11 @@ void Dataset::post()
         applyInsert(row);
     else
         applyUpdate(m_oldRow, row);
-    m_modified = false;
     m_oldRow = Row();
     setState(DatasetState::Browse);
     // The server fills values of its own (defaults, triggers, totals); show them.
-    const bool found = rereadRow(row);
+    rereadRow(row);
     row.changedBlobs.clear();
-    Q_UNUSED(found);
     emit rowChanged(m_current);
     emit afterPost(this);
     if (inserting)
@@ -442,8 +435,7 @@ void Dataset::cancel()
         m_rows.erase(m_rows.begin() + removed);
         m_current = m_rows.empty() ? -1 : std::clamp(before, 0, int(m_rows.size()) - 1);
         m_oldRow = Row();
-        m_modified = false;
-        setState(DatasetState::Browse);
+            setState(DatasetState::Browse);
         emit rowsRemoved(removed, removed);
         emit afterCancel(this);
         scrolled();
@@ -451,7 +443,6 @@ void Dataset::cancel()
     }
     currentRowData() = m_oldRow;
     m_oldRow = Row();
-    m_modified = false;
     setState(DatasetState::Browse);
     emit rowChanged(m_current);
     emit afterCancel(this);

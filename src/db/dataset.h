@@ -50,7 +50,6 @@ public:
     DatasetState state() const { return m_state; }
     bool isActive() const { return m_state != DatasetState::Inactive; }
     bool isEditing() const { return m_state == DatasetState::Insert || m_state == DatasetState::Edit; }
-    bool isModified() const { return m_modified; }
     bool isEmpty() const;
     int currentRow() const { return m_current; }
     bool bof() const { return m_bof; }
@@ -113,7 +112,6 @@ signals:
 protected:
     // The select, prepared and with its parameters set, ready to open.
     virtual fb::Statement *prepareSelect() = 0;
-    virtual void releaseSelect() = 0;
     virtual void applyInsert(Row &row) = 0;
     virtual void applyUpdate(const Row &oldRow, Row &row) = 0;
     virtual void applyDelete(const Row &row) = 0;
@@ -121,7 +119,6 @@ protected:
     virtual bool rereadRow(Row &row) = 0;
     // Called after the before-post event and before the required test.
     virtual void prepareNewRowForPost(Row &) {}
-    virtual void editEmpty() { append(); }
 
     const fb::MessageLayout &layout() const { return m_layout; }
     const Row &row(int index) const { return m_rows.at(size_t(index)); }
@@ -161,7 +158,6 @@ private:
     int m_current = -1;
     int m_rowBeforeInsert = -1;
     bool m_allFetched = true;
-    bool m_modified = false;
     bool m_bof = true;
     bool m_eof = true;
 };

@@ -69,11 +69,6 @@ fb::Statement *Query::prepareSelect()
     return &select;
 }
 
-void Query::releaseSelect()
-{
-    m_select.reset();
-}
-
 void Query::prepareNewRowForPost(Row &)
 {
     if (m_generator.isEmpty())

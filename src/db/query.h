@@ -43,7 +43,6 @@ public:
 
 protected:
     fb::Statement *prepareSelect() override;
-    void releaseSelect() override;
     void applyInsert(Row &row) override;
     void applyUpdate(const Row &oldRow, Row &row) override;
     void applyDelete(const Row &row) override;

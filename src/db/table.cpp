@@ -33,11 +33,6 @@ fb::Statement *Table::prepareSelect()
     return &cachedStatement(m_select, QStringLiteral("SELECT T.RDB$DB_KEY AS %1, T.* FROM %2 T").arg(kRowAddress, m_tableName));
 }
 
-void Table::releaseSelect()
-{
-    m_select.reset();
-}
-
 void Table::applyInsert(Row &row)
 {
     const QStringList names = columns();

@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImageReader>
 #include <QTextLayout>
 
@@ -83,7 +82,6 @@ struct CompiledObject
 
 struct CompiledBand
 {
-    QString name;
     double height = 0;
     bool stretched = false;
     bool visible = true;
@@ -104,10 +102,8 @@ public:
     Engine(const Template &tpl, const QList<DataSource *> &sources)
         : m_tpl(tpl)
     {
-        for (DataSource *source : sources) {
-            m_sources.insert(source->name().toUpper(), source);
+        for (DataSource *source : sources)
             m_sourceList.append({source->name().toUpper(), source});
-        }
     }
 
     PreparedReport run()
@@ -350,7 +346,6 @@ private:
         if (it != m_bands.end())
             return it->second;
         CompiledBand b;
-        b.name = band.attribute(QStringLiteral("Name"));
         b.height = number(band, QStringLiteral("Height"));
         b.stretched = flag(band, QStringLiteral("Stretched"), false);
         b.visible = flag(band, QStringLiteral("Visible"), true);
@@ -440,7 +435,7 @@ private:
         ++m_pageNumber;
         m_y = m_top;
         if (!m_pageHeader.isNull())
-            placeBand(m_pageHeader, false);
+            placeBand(m_pageHeader);
         m_bodyStart = m_y;
     }
 
@@ -449,7 +444,7 @@ private:
         if (!m_pageFooter.isNull()) {
             const double h = number(m_pageFooter, QStringLiteral("Height"));
             m_y = m_bottom - h;
-            placeBand(m_pageFooter, false);
+            placeBand(m_pageFooter);
             resetShownIn(m_pageFooter.attribute(QStringLiteral("Name")));
         }
     }
@@ -470,15 +465,14 @@ private:
             finishPage();
             newPage();
             for (const QDomElement &header : m_reprint)
-                placeBand(header, false);
+                placeBand(header);
         }
-        placeBand(band, true, h);
+        placeBand(band, h);
         resetShownIn(band.attribute(QStringLiteral("Name")));
     }
 
-    void placeBand(const QDomElement &band, bool counted, double height = -1)
+    void placeBand(const QDomElement &band, double height = -1)
     {
-        Q_UNUSED(counted);
         const CompiledBand &b = compiledBand(band);
         const double h = height >= 0 ? height : bandHeight(band);
         PreparedPage &page = m_result.pages.last();
@@ -528,7 +522,7 @@ private:
 
     void runDataBand(const DataBand &d)
     {
-        DataSource *source = m_sources.value(d.dataset.toUpper());
+        DataSource *source = sourceNamed(d.dataset.toUpper());
         int rows = 0;
         if (source && source->isBound()) {
             source->open();
@@ -615,7 +609,7 @@ private:
     void runDetail(const QDomElement &detail)
     {
         const QString dataset = detail.attribute(QStringLiteral("DataSetName"));
-        DataSource *source = m_sources.value(dataset.toUpper());
+        DataSource *source = sourceNamed(dataset.toUpper());
         if (!source || !source->isBound())
             return;
         source->open();
@@ -681,9 +675,9 @@ private:
         ++m_pageNumber;
         m_y = m_top;
         if (!title.isNull())
-            placeBand(title, true);
+            placeBand(title);
         if (!m_pageHeader.isNull())
-            placeBand(m_pageHeader, false);
+            placeBand(m_pageHeader);
         m_bodyStart = m_y;
         for (const DataBand &d : structure(bands))
             runDataBand(d);
@@ -702,7 +696,6 @@ private:
     }
 
     const Template &m_tpl;
-    QHash<QString, DataSource *> m_sources;
     QList<std::pair<QString, DataSource *>> m_sourceList;
     // The row each data source stands on while its band is walked.
     QList<std::pair<QString, int>> m_walking;

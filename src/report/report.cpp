@@ -53,8 +53,8 @@ PreparedReport Report::prepareWithLayout(const QPageLayout *layout)
 
 void Report::showReport(bool clearLastReport, QWidget *parent)
 {
-    if (clearLastReport)
-        m_last = PreparedReport();
+    // Every showing prepares anew; nothing of an earlier one is kept.
+    Q_UNUSED(clearLastReport);
     m_last = prepare();
     PreviewWindow preview(m_last, [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
     ui::execModal(&preview);

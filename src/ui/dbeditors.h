@@ -34,7 +34,6 @@ public:
     QString fieldName() const { return m_fieldName; }
     // True when the value was taken; a refusal is reported and the editor shows the field again.
     bool write(const QVariant &value);
-    bool isWriting() const { return m_writing; }
 
 signals:
     void refreshNeeded();
