@@ -5,6 +5,7 @@
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/inputhint.h>
 #include <ui/look.h>
 #include <ui/turkish.h>
 
@@ -20,24 +21,6 @@ QPointer<TF_Cari> F_Cari;
 
 const QString TF_Cari::kAbandonQuestion = QStringLiteral("Kayıt işlemi yapılmamış...İptal edilecek!\rdevam edilsin mi?");
 
-namespace {
-
-const QString kEditorStyle = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { border: 2px solid #646464; background: white; padding: 1px; }"
-    "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #434e54; background: #e3e3e3; color: #800000; font-weight: bold; }");
-
-QLabel *captionLabel(QWidget *parent, const QString &text, int top)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(8, top, 100, 28);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setIndent(4);
-    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: #646464; }"));
-    return label;
-}
-
-}
-
 TF_Cari::TF_Cari(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                          | Qt::CustomizeWindowHint)
@@ -48,7 +31,7 @@ TF_Cari::TF_Cari(QWidget *owner)
 
     Panel2 = new QWidget(this);
     Panel2->setGeometry(0, 0, 545, 475);
-    Panel2->setStyleSheet(kEditorStyle);
+    Panel2->setStyleSheet(ui::kEditorStyle);
     struct RowDef
     {
         const char *caption;
@@ -66,7 +49,7 @@ TF_Cari::TF_Cari(QWidget *owner)
     for (int i = 0; i < 9; ++i) {
         const int top = first + i * 25 + (i > 0 ? 4 : 0);
         if (rows[i].caption)
-            captionLabel(Panel2, QString::fromUtf8(rows[i].caption), top - 1);
+            ui::captionLabel(Panel2, QString::fromUtf8(rows[i].caption), QRect(8, top - 1, 100, 28));
         auto *edit = new ui::DbEdit(dm->Ds_Q_Cari, QString::fromLatin1(rows[i].field), Panel2);
         edit->setGeometry(112, top, rows[i].width, 26);
         *editors[i] = edit;
@@ -79,7 +62,7 @@ TF_Cari::TF_Cari(QWidget *owner)
     SpeedButton1->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
     const int memoTop = first + 9 * 25 + 4;
     // Two lines: the caption is wider than its column.
-    QLabel *memoCaption = captionLabel(Panel2, QStringLiteral("Detaylı Açıklama"), memoTop - 1);
+    QLabel *memoCaption = ui::captionLabel(Panel2, QStringLiteral("Detaylı Açıklama"), QRect(8, memoTop - 1, 100, 28));
     memoCaption->setWordWrap(true);
     memoCaption->resize(100, 40);
     cxDBMemo1 = new ui::DbMemo(dm->Ds_Q_Cari, QStringLiteral("D_ACIKLAMA"), Panel2);

@@ -1,5 +1,7 @@
 #include "u_L_Cari.h"
 
+#include "u_F_CHAlacak.h"
+#include "u_F_CHBorc.h"
 #include "u_F_Cari.h"
 
 #include <data/Degiskenler.h>
@@ -16,6 +18,7 @@
 #include <ui/turkish.h>
 
 #include <QCheckBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +42,18 @@ namespace {
 
 const QString kQuestionDelete = QStringLiteral("Kart silinecek edilecek, devam edilsin mi?");
 const QString kQuestionDeleteAgain = QStringLiteral("Siliyorum bir daha sormayacağım, Silinsin mi ?");
+
+// Creates a voucher window with the list as owner, titles it, shows it modally and destroys it.
+template <typename W>
+void showVoucher(TL_Cari *owner, QPointer<W> &reference, const QString &title, bool focusDate)
+{
+    auto *window = new W(owner);
+    reference = window;
+    window->setWindowTitle(title);
+    window->setInitialFocus(focusDate ? static_cast<QWidget *>(window->cxDBDateEdit1) : window->Panel1);
+    ui::execModal(window);
+    delete window;
+}
 
 QToolBar *makeToolBar(QWidget *parent)
 {
@@ -194,7 +209,8 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
-        {ToolButton16, &TL_Cari::ToolButton16Click},
+        {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
+        {ToolButton6, &TL_Cari::ToolButton6Click},   {ToolButton7, &TL_Cari::ToolButton7Click},
         {ToolButton8, &TL_Cari::ToolButton8Click},   {ToolButton22, &TL_Cari::ToolButton22Click},
         {ToolButton10, &TL_Cari::ToolButton10Click}, {ToolButton13, &TL_Cari::ToolButton13Click},
         {ToolButton23, &TL_Cari::ToolButton23Click}, {ToolButton24, &TL_Cari::ToolButton24Click},
@@ -209,10 +225,6 @@ TL_Cari::TL_Cari(QWidget *owner)
     connect(cxGrid2, &ui::DataGrid::cellDoubleClicked, this, ui::handler(this, &TL_Cari::cxGrid2DBTableView1CellDblClick));
     connect(edtSource, &QLineEdit::textChanged, this, ui::handler(this, &TL_Cari::edtSourcePropertiesChange));
     edtSource->installEventFilter(this);
-
-    // The voucher windows come later; their commands wait for them.
-    for (QToolButton *waiting : {ToolButton5, ToolButton6, ToolButton7})
-        waiting->setEnabled(false);
 
     FormCreate();
 }
@@ -396,6 +408,49 @@ void TL_Cari::ToolButton31Click()
 void TL_Cari::ToolButton16Click()
 {
     close();
+}
+
+void TL_Cari::newVoucher(int kind)
+{
+    // A voucher needs an account: without one it would be saved where no list shows it.
+    if (dm->Q_Cari->isEmpty()) {
+        ui::dialogs().plainMessage(this, QStringLiteral("Fiş girmek için önce bir cari seçin."));
+        return;
+    }
+    std::exception_ptr failure;
+    try {
+        dm->Q_CariHareket->append();
+        dm->Q_CariHareketTARIH->setValue(QDate::currentDate().startOfDay());
+        dm->Q_CariHareketTURU_ID->setValue(QString::number(kind));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (kind == 1)
+        showVoucher(this, F_CHBorc, QStringLiteral("[Yeni]-Cari Borç Fişi"), true);
+    else
+        showVoucher(this, F_CHAlacak, QStringLiteral("[Yeni]-Cari Alacak Fişi"), true);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TL_Cari::ToolButton5Click()
+{
+    newVoucher(1);
+}
+
+void TL_Cari::ToolButton6Click()
+{
+    newVoucher(2);
+}
+
+void TL_Cari::ToolButton7Click()
+{
+    if (dm->Q_CariHareket->isEmpty())
+        return;
+    if (dm->Q_CariHareketTURU_ID->asInteger() == 1)
+        showVoucher(this, F_CHBorc, QStringLiteral("[Düzelt]-Cari Borç Fişi"), false);
+    else
+        showVoucher(this, F_CHAlacak, QStringLiteral("[Düzelt]-Cari Alacak Fişi"), true);
 }
 
 void TL_Cari::ToolButton8Click()

@@ -38,6 +38,9 @@ public:
     void ToolButton30Click();
     void ToolButton31Click();
     void ToolButton16Click();
+    void ToolButton5Click();
+    void ToolButton6Click();
+    void ToolButton7Click();
     void ToolButton8Click();
     void ToolButton22Click();
     void ToolButton10Click();
@@ -100,6 +103,8 @@ private:
     // Binds ds_1 and ds_2 to the accounts and their vouchers and loads the statement template.
     void loadStatement();
     void openCard(const QString &title, bool newAccount);
+    // Appends a voucher of kind (1 debit, 2 credit) dated today and edits it in its window.
+    void newVoucher(int kind);
     void reopenAccounts(const QString &sql);
     void reopenTransactions(const QString &sql);
 

@@ -4,6 +4,7 @@
 
 #include <about/u_F_Help.h>
 #include <accounts/u_L_Cari.h>
+#include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/u_dm.h>
 #include <ui/errorreport.h>
@@ -99,10 +100,10 @@ TL_AnaMenu::TL_AnaMenu()
 
     // Windows not built yet stay disabled.
     ToolButton2->setEnabled(false);
-    ToolButton6->setEnabled(false);
     ToolButton5->setEnabled(false);
 
     connect(ToolButton1, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton1Click));
+    connect(ToolButton6, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton6Click));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
@@ -156,6 +157,11 @@ void TL_AnaMenu::FormShow()
 void TL_AnaMenu::ToolButton1Click()
 {
     openModal(this, L_Cari);
+}
+
+void TL_AnaMenu::ToolButton6Click()
+{
+    openModal(this, L_Tip);
 }
 
 void TL_AnaMenu::CariListe1Click()

@@ -19,6 +19,7 @@ public:
 
     void FormShow();
     void ToolButton1Click();
+    void ToolButton6Click();
     void CariListe1Click();
     void ToolButton7Click();
     void ToolButton4Click();

@@ -1,6 +1,7 @@
 #include "Degiskenler.h"
 
 #include <db/dataset.h>
+#include <db/field.h>
 #include <db/query.h>
 
 int UnsavedChanges = 0;
@@ -17,6 +18,11 @@ QPointer<db::Query> ListReportQuery;
 
 void LocateBySN(int sn, db::Dataset *dataset)
 {
+    // SN is the row key, so the current row, when it carries it, is the only one; a saved
+    // voucher usually is, and a large account is then not read through.
+    const db::Field *field = dataset->isActive() ? dataset->findField(QStringLiteral("SN")) : nullptr;
+    if (field && !dataset->isEditing() && !field->isNull() && field->asInteger() == sn)
+        return;
     dataset->locate(QStringLiteral("SN"), sn);
 }
 

@@ -125,6 +125,7 @@ void Dataset::open()
         throw;
     }
     m_rows.clear();
+    m_appendedTail = 0;
     m_allFetched = false;
     m_state = DatasetState::Browse;
     try {
@@ -154,6 +155,7 @@ void Dataset::close()
     }
     m_rows.clear();
     m_rows.shrink_to_fit();
+    m_appendedTail = 0;
     m_oldRow = Row();
     m_blocks.clear();
     m_blockFree = nullptr;
@@ -188,23 +190,37 @@ int Dataset::fetchMore(int count)
 {
     if (m_allFetched || !m_cursor)
         return 0;
-    const int first = int(m_rows.size());
+    // Rows appended since the open stay last, as if every row had been fetched before them.
+    const int first = int(m_rows.size()) - m_appendedTail;
     int got = 0;
     while (got < count) {
         if (!m_cursor->fetch()) {
             m_allFetched = true;
+            m_appendedTail = 0;
             m_cursor->closeCursor();
             m_cursor = nullptr;
             break;
         }
         Row row;
         row.data = storeFetched(m_cursor->outputBuffer());
-        m_rows.push_back(std::move(row));
+        m_rows.insert(m_rows.begin() + first + got, std::move(row));
         ++got;
     }
-    if (got > 0)
+    if (got > 0) {
+        if (m_current >= first)
+            m_current += got;
+        if (m_rowBeforeInsert >= first)
+            m_rowBeforeInsert += got;
         emit rowsInserted(first, first + got - 1);
+    }
     return got;
+}
+
+void Dataset::eraseRow(int index)
+{
+    if (index >= int(m_rows.size()) - m_appendedTail)
+        --m_appendedTail;
+    m_rows.erase(m_rows.begin() + index);
 }
 
 void Dataset::fetchAll()
@@ -221,8 +237,9 @@ int Dataset::recordCount()
 
 bool Dataset::ensureFetched(int row)
 {
-    while (row >= int(m_rows.size()) && !m_allFetched)
-        fetchMore(std::max(1, row + 1 - int(m_rows.size())));
+    // Appended rows come after every row still to fetch.
+    while (row >= int(m_rows.size()) - m_appendedTail && !m_allFetched)
+        fetchMore(std::max(1, row + 1 - (int(m_rows.size()) - m_appendedTail)));
     return row < int(m_rows.size());
 }
 
@@ -321,12 +338,14 @@ void Dataset::append()
 {
     requireActive();
     checkBrowseMode();
-    fetchAll();
     m_oldRow = Row();
     m_rowBeforeInsert = m_current;
     Row row;
     row.data = m_layout.pack(m_layout.newBuffer());
     m_rows.push_back(std::move(row));
+    // The new row goes last without reading every row before it.
+    if (!m_allFetched)
+        ++m_appendedTail;
     m_current = int(m_rows.size()) - 1;
     m_bof = false;
     m_eof = true;
@@ -432,10 +451,10 @@ void Dataset::cancel()
     if (m_state == DatasetState::Insert) {
         const int removed = m_current;
         const int before = m_rowBeforeInsert;
-        m_rows.erase(m_rows.begin() + removed);
+        eraseRow(removed);
         m_current = m_rows.empty() ? -1 : std::clamp(before, 0, int(m_rows.size()) - 1);
         m_oldRow = Row();
-            setState(DatasetState::Browse);
+        setState(DatasetState::Browse);
         emit rowsRemoved(removed, removed);
         emit afterCancel(this);
         scrolled();
@@ -461,7 +480,7 @@ void Dataset::remove()
         cancel();
     applyDelete(currentRowData());
     const int removed = m_current;
-    m_rows.erase(m_rows.begin() + removed);
+    eraseRow(removed);
     emit rowsRemoved(removed, removed);
     ensureFetched(removed);
     m_current = m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1);
@@ -478,7 +497,7 @@ void Dataset::refresh()
         row.blobs.clear();
         if (!rereadRow(row)) {
             const int removed = m_current;
-            m_rows.erase(m_rows.begin() + removed);
+            eraseRow(removed);
             emit rowsRemoved(removed, removed);
             ensureFetched(removed);
             m_current = m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1);

@@ -140,6 +140,7 @@ private:
     QByteArray storeFetched(const char *message);
     void setState(DatasetState state);
     bool ensureFetched(int row);
+    void eraseRow(int index);
     void scrolled();
     void requireActive() const;
     void requireBrowse(const char *operation) const;
@@ -157,6 +158,8 @@ private:
     Row m_oldRow;
     int m_current = -1;
     int m_rowBeforeInsert = -1;
+    // Rows appended since the open while rows were still to fetch; they stay after those.
+    int m_appendedTail = 0;
     bool m_allFetched = true;
     bool m_bof = true;
     bool m_eof = true;

@@ -7,6 +7,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <cmath>
+
 namespace db {
 namespace {
 
@@ -16,10 +19,23 @@ const QLocale &turkish()
     return locale;
 }
 
-// A plain number as a Turkish user types it: decimal comma, no grouping.
+// A plain number as a Turkish user types it: decimal comma, no grouping, no exponent, so that
+// an editor can take back what it shows.
 QString plainNumber(double value)
 {
-    return turkish().toString(value, 'g', 15).remove(turkish().groupSeparator());
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    QString text = turkish().toString(value, 'f', std::clamp(15 - whole, 0, 15));
+    text.remove(turkish().groupSeparator());
+    if (text.contains(turkish().decimalPoint())) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(turkish().decimalPoint()))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
 }
@@ -73,6 +89,14 @@ QVariant Field::normalized(const QVariant &value) const
         }
         return value.toInt();
     case FieldType::Float:
+        if (value.typeId() == QMetaType::QString) {
+            // Text that is not a number must not turn into 0.
+            bool ok = false;
+            const double number = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+            if (!ok)
+                throw fb::Error(QStringLiteral("\"%1\" alanı için \"%2\" geçerli bir sayı değil.").arg(caption(), value.toString()));
+            return number;
+        }
         return value.toDouble();
     case FieldType::String:
         return value.typeId() == QMetaType::QString ? value : QVariant(value.toString());
@@ -170,6 +194,8 @@ QString Field::editText() const
 void Field::setValue(const QVariant &value)
 {
     QVariant v = normalized(value);
+    if (m_type == FieldType::Float && v.isValid() && !std::isfinite(v.toDouble()))
+        throw fb::Error(QStringLiteral("\"%1\" alanına sonsuz ya da tanımsız (NaN) bir sayı yazılamaz.").arg(caption()));
     if (m_type == FieldType::String && v.isValid()) {
         QString text = v.toString();
         if (text.size() > m_size)

@@ -36,7 +36,7 @@ void Query::setMasterSource(DataSource *master)
         return;
     Dataset *dataset = master->dataset();
     connect(dataset, &Dataset::afterScroll, this, &Query::masterChanged);
-    connect(dataset, &Dataset::afterRefresh, this, &Query::masterChanged);
+    connect(dataset, &Dataset::afterRefresh, this, &Query::masterRefreshed);
     connect(dataset, &Dataset::currentKeyChanged, this, &Query::masterChanged);
 }
 
@@ -47,6 +47,28 @@ void Query::masterChanged()
     checkBrowseMode();
     close();
     open();
+}
+
+void Query::masterRefreshed()
+{
+    // Re-reading the master's row (after every voucher save) must not re-read all its details:
+    // they are reloaded only when the row now stands for another master.
+    if (isActive() && masterValues() == m_openedMasterValues)
+        return;
+    masterChanged();
+}
+
+QVariantList Query::masterValues() const
+{
+    QVariantList values;
+    Dataset *master = m_master ? m_master->dataset() : nullptr;
+    if (!master || !m_select)
+        return values;
+    for (const QString &name : m_select->parameterNames()) {
+        const Field *masterField = master->isActive() ? master->findField(name) : nullptr;
+        values.append(masterField ? masterField->value() : QVariant());
+    }
+    return values;
 }
 
 fb::Statement &Query::statement(std::unique_ptr<fb::Statement> &slot, const QString &sql, const char *what)
@@ -66,6 +88,7 @@ fb::Statement *Query::prepareSelect()
         const Field *masterField = master && master->isActive() ? master->findField(names.at(i)) : nullptr;
         select.setParameter(i, masterField ? masterField->value() : m_params.value(names.at(i)));
     }
+    m_openedMasterValues = masterValues();
     return &select;
 }
 

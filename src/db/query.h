@@ -52,6 +52,9 @@ protected:
 private:
     fb::Statement &statement(std::unique_ptr<fb::Statement> &slot, const QString &sql, const char *what);
     void masterChanged();
+    void masterRefreshed();
+    // The master's values of the select's parameters, as they stand now.
+    QVariantList masterValues() const;
 
     QString m_selectSql;
     QString m_insertSql;
@@ -62,6 +65,7 @@ private:
     QString m_keyField;
     QVariantMap m_params;
     DataSource *m_master = nullptr;
+    QVariantList m_openedMasterValues;
     std::unique_ptr<fb::Statement> m_select;
     std::unique_ptr<fb::Statement> m_insert;
     std::unique_ptr<fb::Statement> m_modify;

@@ -90,6 +90,9 @@ double toFloat(const QVariant &value, const QString &fieldName)
                                                          : value.toDouble(&ok);
     if (!ok)
         throw Error(QStringLiteral("\"%1\" alanı için \"%2\" geçerli bir sayı değil.").arg(fieldName, value.toString()));
+    // NaN or infinity in an amount would poison every total it reaches.
+    if (!std::isfinite(result))
+        throw Error(QStringLiteral("\"%1\" alanına sonsuz ya da tanımsız (NaN) bir sayı yazılamaz.").arg(fieldName));
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "datasetmodel.h"
 #include "errorreport.h"
 #include "look.h"
+#include "turkish.h"
 
 #include <db/datasource.h>
 #include <db/dataset.h>
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QSaveFile>
@@ -99,6 +101,11 @@ DataGrid::DataGrid(db::DataSource *source, QWidget *parent)
         if (size > 0)
             m_widths[column] = size;
     });
+
+    // New or changed rows are filtered as they come.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyFilters);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DataGrid::applyFilters);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::applyFilters);
 
     db::Dataset *ds = source->dataset();
     connect(ds, &db::Dataset::afterScroll, this, &DataGrid::followDataset);
@@ -292,6 +299,79 @@ void DataGrid::restoreLayout(const QString &path)
     for (const auto &[index, column] : positions) {
         const int target = std::min(index, m_model->columnCount() - 1);
         horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), target);
+    }
+}
+
+void DataGrid::setColumnFilter(int column, const QString &text)
+{
+    if (text.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, turkishUpper(text));
+    applyFilters();
+}
+
+void DataGrid::applyFilters()
+{
+    if (m_filters.isEmpty() && !m_filtered)
+        return;
+    m_filtered = !m_filters.isEmpty();
+    if (m_filtered) {
+        guarded(this, [this] {
+            db::Dataset *ds = m_source->dataset();
+            if (ds->isActive())
+                ds->fetchAll();
+        });
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        bool shown = true;
+        for (auto it = m_filters.constBegin(); shown && it != m_filters.constEnd(); ++it) {
+            const QString cell = m_model->data(m_model->index(row, it.key()), Qt::DisplayRole).toString();
+            shown = turkishUpper(cell).contains(it.value());
+        }
+        if (isRowHidden(row) == shown)
+            setRowHidden(row, !shown);
+    }
+}
+
+FilterRow::FilterRow(DataGrid *grid, QWidget *parent)
+    : QWidget(parent)
+    , m_grid(grid)
+{
+    setFixedHeight(24);
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("filter.") + grid->datasetModel()->columns().at(column));
+        edit->setPlaceholderText(QStringLiteral("süz"));
+        edit->setClearButtonEnabled(true);
+        connect(edit, &QLineEdit::textChanged, grid, [grid, column](const QString &text) { grid->setColumnFilter(column, text); });
+        m_editors.append(edit);
+    }
+    QHeaderView *header = grid->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &FilterRow::place);
+    connect(header, &QHeaderView::sectionMoved, this, &FilterRow::place);
+    connect(header, &QHeaderView::geometriesChanged, this, &FilterRow::place);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &FilterRow::place);
+    place();
+}
+
+void FilterRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void FilterRow::place()
+{
+    // Under each heading, as the grid shows it now (moved, resized, scrolled, hidden).
+    QHeaderView *header = m_grid->horizontalHeader();
+    const int left = m_grid->frameWidth() + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    for (int column = 0; column < m_editors.size(); ++column) {
+        QLineEdit *edit = m_editors.at(column);
+        const bool hidden = header->isSectionHidden(column);
+        edit->setVisible(!hidden);
+        if (!hidden)
+            edit->setGeometry(left + header->sectionViewportPosition(column), 0, header->sectionSize(column), height());
     }
 }
 

@@ -4,8 +4,9 @@
 #include <QPointer>
 #include <QTableView>
 
-class QMenu;
 class QDialog;
+class QLineEdit;
+class QMenu;
 
 namespace db {
 class DataSource;
@@ -48,6 +49,11 @@ public:
     // Applies what the file holds; a missing file changes nothing, a damaged line is skipped.
     void restoreLayout(const QString &path);
 
+    // The filter row's text of a column: a row shows when, in every filtered column, its cell
+    // contains the text, compared in Turkish capitals. Filtering reads every row of the dataset.
+    void setColumnFilter(int column, const QString &text);
+    QString columnFilter(int column) const { return m_filters.value(column); }
+
     static constexpr int kDefaultColumnWidth = 64;
 
 signals:
@@ -60,6 +66,7 @@ protected:
 
 private:
     void followDataset();
+    void applyFilters();
 
     db::DataSource *m_source;
     DatasetModel *m_model;
@@ -67,6 +74,27 @@ private:
     QPointer<QDialog> m_customization;
     bool m_syncing = false;
     QMap<int, int> m_widths;
+    QMap<int, QString> m_filters;
+    bool m_filtered = false;
+};
+
+// A line of editors above a grid, one under each column's heading, that filter its rows.
+class FilterRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FilterRow(DataGrid *grid, QWidget *parent = nullptr);
+    QLineEdit *editor(int column) const { return m_editors.value(column); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    DataGrid *m_grid;
+    QList<QLineEdit *> m_editors;
 };
 
 }

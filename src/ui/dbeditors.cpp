@@ -1,6 +1,7 @@
 #include "dbeditors.h"
 
 #include "errorreport.h"
+#include "inputhint.h"
 #include "turkish.h"
 
 #include <db/datasource.h>
@@ -10,6 +11,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <limits>
 
 namespace ui {
@@ -64,10 +66,13 @@ bool FieldLink::write(const QVariant &value)
         f->setValue(value);
     } catch (const std::exception &error) {
         m_writing = false;
+        // The editor shows the field again, so the refused input is gone; say why without a box.
+        clearInputProblem(m_editor);
         emit refreshNeeded();
-        reportError(m_editor, error);
+        showInputProblem(m_editor, errorText(error));
         return false;
     }
+    clearInputProblem(m_editor);
     m_writing = false;
     return true;
 }
@@ -87,9 +92,14 @@ void DbEdit::showField()
     const db::Field *f = m_link->field();
     setEnabled(f != nullptr);
     if (!f) {
+        clearInputProblem(this);
         clear();
         return;
     }
+    // Refused input stays for the user to mend while the row is being edited.
+    if (!inputProblem(this).isEmpty() && f->dataset()->isEditing())
+        return;
+    clearInputProblem(this);
     setMaxLength(f->type() == db::FieldType::String ? f->size() : 32767);
     const QString text = hasFocus() || f->dataset()->isEditing() ? f->editText() : f->displayText();
     if (text != this->text())
@@ -110,18 +120,24 @@ void DbEdit::edited(const QString &typed)
     const db::Field *f = m_link->field();
     const bool number = f && f->isNumeric();
     if (number && !text.trimmed().isEmpty()) {
-        bool ok = false;
-        const double value = QLocale(QLocale::Turkish).toDouble(text.trimmed(), &ok);
-        if (!ok) {
-            reportError(this, fb::Error(QStringLiteral("\"%1\" alanı için \"%2\" geçerli bir sayı değil.")
-                                            .arg(f->fieldName(), text)));
-            showField();
+        // The text stays as typed; the field takes it only once it is a number.
+        const ParsedNumber parsed = parseTurkishNumber(text);
+        QString problem = parsed.problem;
+        if (parsed.ok && f->type() != db::FieldType::Float && parsed.value != std::trunc(parsed.value))
+            problem = QStringLiteral("\"%1\" bir tam sayı değil.").arg(text.trimmed());
+        if (!problem.isEmpty()) {
+            showInputProblem(this, captionOf(f) + QStringLiteral(": ") + problem);
             return;
         }
-        m_link->write(value);
+        m_link->write(parsed.value);
         return;
     }
     m_link->write(text.isEmpty() && number ? QVariant() : QVariant(text));
+}
+
+QString DbEdit::captionOf(const db::Field *f) const
+{
+    return m_caption.isEmpty() ? f->caption() : m_caption;
 }
 
 DbMemo::DbMemo(db::DataSource *source, const QString &fieldName, QWidget *parent)
@@ -290,6 +306,8 @@ void DbLookupCombo::showField()
     setCurrentIndex(f && !f->isNull() ? findData(f->value()) : -1);
     if (f && !f->isNull() && currentIndex() < 0)
         setCurrentIndex(findText(f->asString()));
+    // A stored value the list no longer offers (a renamed or deleted type) still shows.
+    setPlaceholderText(f && currentIndex() < 0 ? f->asString() : QString());
     m_showing = false;
 }
 

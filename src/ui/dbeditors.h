@@ -59,13 +59,17 @@ public:
     // Upper case follows the Turkish rule for i and ı.
     void setCharCase(CharCase charCase) { m_charCase = charCase; }
     CharCase charCase() const { return m_charCase; }
+    // The name the user knows the editor by, for messages; the field's caption when unset.
+    void setCaption(const QString &caption) { m_caption = caption; }
 
 private:
     void showField();
     void edited(const QString &text);
+    QString captionOf(const db::Field *field) const;
 
     FieldLink *m_link;
     CharCase m_charCase = CharCase::Normal;
+    QString m_caption;
 };
 
 // Long text in a blob: Windows line ends in the database, plain ones in the editor.

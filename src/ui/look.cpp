@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QHash>
 #include <QWidget>
@@ -67,6 +69,16 @@ void setBackground(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+QLabel *captionLabel(QWidget *parent, const QString &text, const QRect &geometry)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(4);
+    label->setStyleSheet(QStringLiteral("QLabel { color: white; background: #646464; }"));
+    return label;
 }
 
 }

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+class QLabel;
+class QRect;
 class QWidget;
 
 namespace ui {
@@ -34,5 +36,8 @@ inline const QColor kMaroon(128, 0, 0);
 
 // Fills the widget's background with colour.
 void setBackground(QWidget *widget, const QColor &colour);
+
+// The caption beside an editor of an entry window: white text on the dark window-frame colour.
+QLabel *captionLabel(QWidget *parent, const QString &text, const QRect &geometry);
 
 }

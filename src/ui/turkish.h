@@ -13,4 +13,17 @@ QString asciiUpper(const QString &text);
 // An SQL string literal: in single quotes, each inner quote doubled.
 QString quotedLiteral(const QString &text);
 
+// A number as a Turkish user types it: "1.234,56", "1234,56", "1234", "-5". Grouping dots must
+// stand every three digits, so "12.34" is refused rather than read as 1234.
+struct ParsedNumber
+{
+    bool ok = false;
+    double value = 0;
+    // Why the text was refused, in Turkish; empty when ok or when the text is empty.
+    QString problem;
+};
+// More digits than a double keeps exactly would be stored changed; they are refused.
+constexpr int kMaxNumberDigits = 15;
+ParsedNumber parseTurkishNumber(const QString &text);
+
 }

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(m_dm->Q_CariHareketCARI_ID->asInteger(), m_dm->Q_CariCARI_ID->asInteger());
     }
 
-    void refreshPutsTransactionsOnFirstRowAndLocateBySNFindsExactly()
+    void refreshKeepsTransactionsAndLocateBySNFindsExactly()
     {
         const int account = addAccount(QStringLiteral("HESAP"));
         for (int sn : {10, 20, 30, 40})
@@ -83,8 +83,8 @@ private slots:
             "SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
         m_dm->Q_CariHareket->open();
         m_dm->Q_CariHareket->last();
-        m_dm->Q_Cari->refresh();
-        QCOMPARE(m_dm->Q_CariHareketSN->asInteger(), 10);
+        m_dm->Q_Cari->refresh();  // one row re-read; the account's transactions stay as they are
+        QCOMPARE(m_dm->Q_CariHareketSN->asInteger(), 40);
         LocateBySN(30, m_dm->Q_CariHareket);
         QCOMPARE(m_dm->Q_CariHareket->currentRow(), 2);
         LocateBySN(31, m_dm->Q_CariHareket);

@@ -226,8 +226,8 @@ private slots:
         QCOMPARE(detail.recordCount(), 2);
         QCOMPARE(detail.fieldByName(QStringLiteral("SN"))->asInteger(), 4);
         detail.last();
-        master->refresh();
-        QCOMPARE(detail.currentRow(), 0);
+        master->refresh();  // the same master: its details are not read again
+        QCOMPARE(detail.currentRow(), 1);
         master->next();
         QVERIFY(detail.isEmpty());
         master->append();

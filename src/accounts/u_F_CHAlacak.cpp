@@ -1,0 +1,10 @@
+#include "u_F_CHAlacak.h"
+
+QPointer<TF_CHAlacak> F_CHAlacak;
+
+const VoucherKind TF_CHAlacak::kKind = {"F_CHAlacak", "Alacak Fiş", "ALACAK", 2};
+
+TF_CHAlacak::TF_CHAlacak(QWidget *owner)
+    : VoucherWindow(owner, kKind)
+{
+}

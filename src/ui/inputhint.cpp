@@ -1,0 +1,61 @@
+#include "inputhint.h"
+
+#include <QStyle>
+#include <QToolTip>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+const char *const kProblemProperty = "inputProblem";
+
+void setProblem(QWidget *editor, const QString &text)
+{
+    if (editor->property(kProblemProperty).toString() == text)
+        return;
+    editor->setProperty(kProblemProperty, text);
+    editor->setProperty("invalid", !text.isEmpty());
+    // The style sheet selects on the property; it is read again only when polished anew.
+    editor->style()->unpolish(editor);
+    editor->style()->polish(editor);
+    editor->update();
+}
+
+}
+
+const QString kEditorStyle = QStringLiteral(
+    "QLineEdit, QPlainTextEdit, QDateEdit, QComboBox { border: 2px solid #646464; background: white; padding: 1px; }"
+    "QLineEdit:focus, QPlainTextEdit:focus, QDateEdit:focus, QComboBox:focus "
+    "{ border: 2px solid #434e54; background: #e3e3e3; color: #800000; font-weight: bold; }"
+    "*[invalid=\"true\"] { border: 2px solid #c00000; }");
+
+void showInputProblem(QWidget *editor, const QString &text)
+{
+    setProblem(editor, text);
+    if (editor->isVisible())
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
+}
+
+void clearInputProblem(QWidget *editor)
+{
+    if (inputProblem(editor).isEmpty())
+        return;
+    setProblem(editor, QString());
+    QToolTip::hideText();
+}
+
+QString inputProblem(const QWidget *editor)
+{
+    return editor->property(kProblemProperty).toString();
+}
+
+QWidget *firstInputProblem(const QWidget *window)
+{
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (!inputProblem(child).isEmpty())
+            return child;
+    }
+    return nullptr;
+}
+
+}

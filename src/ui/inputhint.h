@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+// Says why typed input was refused without a modal box: a tooltip under the editor and a red
+// frame, until the input is right again. The editor keeps the focus and every key the user types.
+void showInputProblem(QWidget *editor, const QString &text);
+void clearInputProblem(QWidget *editor);
+// The problem an editor shows now; empty when none.
+QString inputProblem(const QWidget *editor);
+// The first editor under window that shows a problem, or nullptr.
+QWidget *firstInputProblem(const QWidget *window);
+
+// Editors of the entry windows: thick border; while focused light 3-D with bold maroon text;
+// red while their input is refused.
+extern const QString kEditorStyle;
+
+}
