@@ -135,6 +135,18 @@ void DbEdit::edited(const QString &typed)
     m_link->write(text.isEmpty() && number ? QVariant() : QVariant(text));
 }
 
+void DbEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    showField();
+}
+
+void DbEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    showField();
+}
+
 QString DbEdit::captionOf(const db::Field *f) const
 {
     return m_caption.isEmpty() ? f->caption() : m_caption;

@@ -62,6 +62,11 @@ public:
     // The name the user knows the editor by, for messages; the field's caption when unset.
     void setCaption(const QString &caption) { m_caption = caption; }
 
+protected:
+    // Focused, a number shows plainly for typing over; otherwise in its display format.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void showField();
     void edited(const QString &text);

@@ -5,6 +5,7 @@
 #include <app/u_F_Giris.h>
 #include <accounts/u_L_Cari.h>
 #include <app/u_L_AnaMenu.h>
+#include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
@@ -273,7 +274,12 @@ private slots:
             capture(window);
         });
         L_AnaMenu->CariListe1->trigger();
-        QCOMPARE(seen.size(), 3);
+        ui::queueModalHandler([&](QDialog *window) {
+            QCOMPARE(static_cast<QDialog *>(L_Tip.data()), window);
+            capture(window);
+        });
+        L_AnaMenu->ToolButton6->click();
+        QCOMPARE(seen.size(), 4);
         for (const auto &window : seen)
             QVERIFY(window.isNull());
         QVERIFY(!L_AnaMenu->ToolButton2->isEnabled());
