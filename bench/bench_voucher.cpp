@@ -1,0 +1,121 @@
+// Saving a voucher on an account with 100,000 vouchers against the same on an account with 10:
+// the totals move by deltas and a save re-reads single rows, so neither may grow with the account.
+#include "common.h"
+
+#include <accounts/u_F_CHBorc.h>
+#include <accounts/u_L_Cari.h>
+#include <data/u_dm.h>
+#include <database.h>
+#include <fb/connection.h>
+#include <fb/statement.h>
+#include <ui/appfolder.h>
+#include <ui/datagrid.h>
+#include <ui/dbeditors.h>
+#include <ui/look.h>
+#include <ui/modal.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void addAccount(fb::Connection &connection, int id, const QString &name, int vouchers, int &sn)
+{
+    fb::Statement account(&connection, QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (:ID, :K, :A)"));
+    account.setParameter(QStringLiteral("ID"), id);
+    account.setParameter(QStringLiteral("K"), QStringLiteral("C%1").arg(id));
+    account.setParameter(QStringLiteral("A"), name);
+    account.execute();
+    fb::Statement voucher(&connection, QStringLiteral(
+        "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, ACIKLAMA, TARIH, E_KULLANICI_ID, FIS_NO) "
+        "VALUES (:SN, :ID, :B, :A, :T, 'Satış faturası', :TARIH, 1, :FIS)"));
+    for (int v = 0; v < vouchers; ++v) {
+        voucher.setParameter(QStringLiteral("SN"), ++sn);
+        voucher.setParameter(QStringLiteral("ID"), id);
+        voucher.setParameter(QStringLiteral("B"), v % 2 ? QVariant() : QVariant(100.0 + v));
+        voucher.setParameter(QStringLiteral("A"), v % 2 ? QVariant(50.0 + v) : QVariant());
+        voucher.setParameter(QStringLiteral("T"), v % 2 ? 2 : 1);
+        voucher.setParameter(QStringLiteral("TARIH"), QDate(2020, 1, 1).addDays(v % 2000).startOfDay());
+        voucher.setParameter(QStringLiteral("FIS"), QStringLiteral("F%1").arg(sn));
+        voucher.execute();
+    }
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installLook();
+    QTemporaryDir dir;
+    ui::setAppFolder(dir.path());
+    std::printf("Making a book: one account with 100,000 vouchers, one with 10...\n");
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.fdb"));
+    schema::createDatabase(path, false);
+    {
+        fb::Connection connection;
+        connection.setDatabaseName(path);
+        connection.ensureTransaction();
+        int sn = 0;
+        addAccount(connection, 1, QStringLiteral("BÜYÜK HESAP"), 100000, sn);
+        addAccount(connection, 2, QStringLiteral("KÜÇÜK HESAP"), 10, sn);
+        connection.execute(QStringLiteral("SET GENERATOR CARI_HAREKET_SN_GEN TO %1").arg(sn));
+        connection.commitRetaining();
+    }
+
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(path);
+    dm->IBDatabase->connect();
+    dm->IBTransaction->start();
+    dm->Ayar->open();
+    dm->Num->open();
+    TL_Cari list(nullptr);
+    list.resize(1366, 768);
+    list.grab();
+
+    // One press of "Yeni Borç Fişi" on the account: the window opens, the amount is typed and
+    // "Kaydet" saves; the save alone is timed as well.
+    double saveMs = 0;
+    const auto newVoucher = [&](int account) {
+        return [&, account] {
+            dm->Q_Cari->locate(QStringLiteral("CARI_ID"), account);
+            list.cxGrid2->grab();
+            const double start = bench::threadCpuMs();
+            ui::queueModalHandler([&](QDialog *window) {
+                auto *voucher = static_cast<TF_CHBorc *>(window);
+                voucher->cxDBTextEdit2->setText(QStringLiteral("125,50"));
+                voucher->cxDBTextEdit2->textEdited(voucher->cxDBTextEdit2->text());
+                const double saveStart = bench::threadCpuMs();
+                voucher->cxButton2->click();
+                saveMs = bench::threadCpuMs() - saveStart;
+            });
+            list.ToolButton5->click();
+            list.cxGrid2->grab();
+            return bench::threadCpuMs() - start;
+        };
+    };
+    std::vector<double> bigAll, smallAll, bigSave, smallSave;
+    for (int i = 0; i < 41; ++i) {
+        bigAll.push_back(newVoucher(1)());
+        bigSave.push_back(saveMs);
+        smallAll.push_back(newVoucher(2)());
+        smallSave.push_back(saveMs);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.at(v.size() / 2);
+    };
+    bench::report(QStringLiteral("new voucher, window to save (100,000 vs 10)"), median(bigAll), median(smallAll), 1.1);
+    bench::report(QStringLiteral("\"Kaydet\" alone (100,000 vs 10)"), median(bigSave), median(smallSave), 1.1);
+    std::printf("account totals after the run: %s / %s\n", qPrintable(dm->Q_CariBORC->displayText()),
+                qPrintable(dm->Q_CariBAKIYE->displayText()));
+    std::printf("peak memory %ld KB\n", bench::peakRssKb());
+    delete dm;
+    return 0;
+}
