@@ -126,6 +126,9 @@ void Dataset::open()
     }
     m_rows.clear();
     m_appendedTail = 0;
+    m_postedKeys.clear();
+    const QString key = keyFieldName();
+    m_keyColumn = key.isEmpty() ? -1 : m_layout.indexOf(key);
     m_allFetched = false;
     m_state = DatasetState::Browse;
     try {
@@ -156,6 +159,7 @@ void Dataset::close()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_appendedTail = 0;
+    m_postedKeys.clear();
     m_oldRow = Row();
     m_blocks.clear();
     m_blockFree = nullptr;
@@ -197,10 +201,15 @@ int Dataset::fetchMore(int count)
         if (!m_cursor->fetch()) {
             m_allFetched = true;
             m_appendedTail = 0;
+            m_postedKeys.clear();
             m_cursor->closeCursor();
             m_cursor = nullptr;
             break;
         }
+        // The cursor can meet again a row this dataset posted since it opened (read committed,
+        // walking an index); the row is shown once, where it already is.
+        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(m_layout.value(m_cursor->outputBuffer(), m_keyColumn).toLongLong()))
+            continue;
         Row row;
         row.data = storeFetched(m_cursor->outputBuffer());
         m_rows.insert(m_rows.begin() + first + got, std::move(row));
@@ -437,6 +446,8 @@ void Dataset::post()
     setState(DatasetState::Browse);
     // The server fills values of its own (defaults, triggers, totals); show them.
     rereadRow(row);
+    if (!m_allFetched && m_keyColumn >= 0)
+        m_postedKeys.insert(columnValue(row, m_keyColumn).toLongLong());
     row.changedBlobs.clear();
     emit rowChanged(m_current);
     emit afterPost(this);

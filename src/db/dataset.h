@@ -119,6 +119,8 @@ protected:
     virtual bool rereadRow(Row &row) = 0;
     // Called after the before-post event and before the required test.
     virtual void prepareNewRowForPost(Row &) {}
+    // An integer column that tells rows apart, or empty.
+    virtual QString keyFieldName() const { return {}; }
 
     const fb::MessageLayout &layout() const { return m_layout; }
     const Row &row(int index) const { return m_rows.at(size_t(index)); }
@@ -160,6 +162,9 @@ private:
     int m_rowBeforeInsert = -1;
     // Rows appended since the open while rows were still to fetch; they stay after those.
     int m_appendedTail = 0;
+    // Keys of rows posted while rows were still to fetch; the cursor may bring them again.
+    QSet<qint64> m_postedKeys;
+    int m_keyColumn = -1;
     bool m_allFetched = true;
     bool m_bof = true;
     bool m_eof = true;

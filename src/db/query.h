@@ -48,6 +48,7 @@ protected:
     void applyDelete(const Row &row) override;
     bool rereadRow(Row &row) override;
     void prepareNewRowForPost(Row &row) override;
+    QString keyFieldName() const override { return m_keyField; }
 
 private:
     fb::Statement &statement(std::unique_ptr<fb::Statement> &slot, const QString &sql, const char *what);

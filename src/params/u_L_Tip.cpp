@@ -50,20 +50,20 @@ TL_Tip::TL_Tip(QWidget *owner)
     auto *buttons = new QHBoxLayout(Panel1);
     buttons->setContentsMargins(4, 4, 4, 4);
     buttons->setSpacing(2);
-    const auto addButton = [&](const QString &caption, const QString &icon, int width) {
+    // No icons: "Yeni Alacak Tipi" in bold fills its 109 pixels alone.
+    const auto addButton = [&](const QString &caption, int width) {
         auto *button = new QPushButton(caption, Panel1);
         button->setFixedSize(width, 32);
-        button->setIcon(ui::icon(icon));
         button->setFont(ui::font(QStringLiteral("Tahoma"), 12, true));
         button->setAutoDefault(false);
         buttons->addWidget(button);
         return button;
     };
-    cxButton2 = addButton(QStringLiteral("Yeni Borç Tipi"), QStringLiteral("list-add"), 114);
-    cxButton4 = addButton(QStringLiteral("Yeni Alacak Tipi"), QStringLiteral("list-add"), 109);
-    edt = addButton(QStringLiteral("Düzenle"), QStringLiteral("document-edit"), 109);
-    cxButton3 = addButton(QStringLiteral("Sil"), QStringLiteral("edit-delete"), 109);
-    cxButton5 = addButton(QStringLiteral("Kapat"), QStringLiteral("window-close"), 109);
+    cxButton2 = addButton(QStringLiteral("Yeni Borç Tipi"), 114);
+    cxButton4 = addButton(QStringLiteral("Yeni Alacak Tipi"), 109);
+    edt = addButton(QStringLiteral("Düzenle"), 109);
+    cxButton3 = addButton(QStringLiteral("Sil"), 109);
+    cxButton5 = addButton(QStringLiteral("Kapat"), 109);
     buttons->addStretch();
 
     cxGrid1 = new ui::DataGrid(dm->Ds_Q_IslemTipi, this);

@@ -142,7 +142,7 @@ int DataGrid::defaultWidth(const QString &fieldName) const
             value = std::min(field->size(), 28) * fontMetrics().averageCharWidth() + 12;
             break;
         case db::FieldType::Float:
-            value = fontMetrics().horizontalAdvance(QStringLiteral("-999.999.999,99")) + 12;
+            value = fontMetrics().horizontalAdvance(QStringLiteral("-99.999.999.999,99")) + 12;
             break;
         case db::FieldType::DateTime:
             value = fontMetrics().horizontalAdvance(QStringLiteral("31.12.2026 23:59:59")) + 12;
@@ -184,6 +184,33 @@ void DataGrid::followDataset()
         selectRow(row);
     }
     m_syncing = false;
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // Qt's own check looks at the last row's cell in the first column, which a layout may hide:
+    // then it never fetches past the first row. Ours looks at the row alone.
+    if (!m_fillPending) {
+        m_fillPending = true;
+        QMetaObject::invokeMethod(this, &DataGrid::fillViewport, Qt::QueuedConnection);
+    }
+}
+
+void DataGrid::fillViewport()
+{
+    m_fillPending = false;
+    guarded(this, [this] {
+        while (m_model->canFetchMore({})) {
+            const int last = m_model->rowCount() - 1;
+            if (last >= 0 && rowViewportPosition(last) + rowHeight(last) > viewport()->height())
+                break;
+            const int before = m_model->rowCount();
+            m_model->fetchMore({});
+            if (m_model->rowCount() == before)
+                break;
+        }
+    });
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -60,6 +60,7 @@ signals:
     void cellDoubleClicked();
 
 protected:
+    void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -67,6 +68,8 @@ protected:
 private:
     void followDataset();
     void applyFilters();
+    // Fetches rows until the visible part of the grid is full.
+    void fillViewport();
 
     db::DataSource *m_source;
     DatasetModel *m_model;
@@ -76,6 +79,7 @@ private:
     QMap<int, int> m_widths;
     QMap<int, QString> m_filters;
     bool m_filtered = false;
+    bool m_fillPending = false;
 };
 
 // A line of editors above a grid, one under each column's heading, that filter its rows.

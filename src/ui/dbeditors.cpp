@@ -126,7 +126,7 @@ void DbEdit::edited(const QString &typed)
         if (parsed.ok && f->type() != db::FieldType::Float && parsed.value != std::trunc(parsed.value))
             problem = QStringLiteral("\"%1\" bir tam sayı değil.").arg(text.trimmed());
         if (!problem.isEmpty()) {
-            showInputProblem(this, captionOf(f) + QStringLiteral(": ") + problem);
+            showInputProblem(this, captionOf(f) + QStringLiteral(": ") + problem, parsed.incomplete);
             return;
         }
         m_link->write(parsed.value);
@@ -144,6 +144,9 @@ void DbEdit::focusInEvent(QFocusEvent *event)
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Left unfinished ("1.2"): now it is a mistake to show.
+    if (const QString problem = inputProblem(this); !problem.isEmpty())
+        showInputProblem(this, problem);
     showField();
 }
 

@@ -102,6 +102,10 @@ public:
     DbDateEdit(db::DataSource *source, const QString &fieldName, QWidget *parent = nullptr);
     FieldLink *link() const { return m_link; }
 
+protected:
+    // Tab leaves the editor, as in every other field, instead of stepping through day, month, year.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
 private:
     void showField();
     void edited(const QDate &date);

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -54,6 +56,8 @@ public:
         dialog.setTextValue(value);
         dialog.setOkButtonText(QStringLiteral("Tamam"));
         dialog.setCancelButtonText(QStringLiteral("İptal"));
+        // Wide enough to show a name of forty characters whole.
+        dialog.resize(std::max(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();

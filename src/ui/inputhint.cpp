@@ -9,12 +9,12 @@ namespace {
 
 const char *const kProblemProperty = "inputProblem";
 
-void setProblem(QWidget *editor, const QString &text)
+void setProblem(QWidget *editor, const QString &text, bool shown)
 {
-    if (editor->property(kProblemProperty).toString() == text)
+    if (editor->property(kProblemProperty).toString() == text && editor->property("invalid").toBool() == shown)
         return;
     editor->setProperty(kProblemProperty, text);
-    editor->setProperty("invalid", !text.isEmpty());
+    editor->setProperty("invalid", shown);
     // The style sheet selects on the property; it is read again only when polished anew.
     editor->style()->unpolish(editor);
     editor->style()->polish(editor);
@@ -29,18 +29,19 @@ const QString kEditorStyle = QStringLiteral(
     "{ border: 2px solid #434e54; background: #e3e3e3; color: #800000; font-weight: bold; }"
     "*[invalid=\"true\"] { border: 2px solid #c00000; }");
 
-void showInputProblem(QWidget *editor, const QString &text)
+void showInputProblem(QWidget *editor, const QString &text, bool quiet)
 {
-    setProblem(editor, text);
-    if (editor->isVisible())
-        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
+    setProblem(editor, text, !quiet);
+    if (!quiet && editor->isVisible())
+        // As rich text the tip wraps its lines instead of running off the screen.
+        QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"), editor);
 }
 
 void clearInputProblem(QWidget *editor)
 {
     if (inputProblem(editor).isEmpty())
         return;
-    setProblem(editor, QString());
+    setProblem(editor, QString(), false);
     QToolTip::hideText();
 }
 

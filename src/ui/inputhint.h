@@ -8,7 +8,8 @@ namespace ui {
 
 // Says why typed input was refused without a modal box: a tooltip under the editor and a red
 // frame, until the input is right again. The editor keeps the focus and every key the user types.
-void showInputProblem(QWidget *editor, const QString &text);
+// Quiet: kept for the save to find, not shown yet (input still being typed).
+void showInputProblem(QWidget *editor, const QString &text, bool quiet = false);
 void clearInputProblem(QWidget *editor);
 // The problem an editor shows now; empty when none.
 QString inputProblem(const QWidget *editor);

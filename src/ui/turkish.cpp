@@ -74,6 +74,11 @@ ParsedNumber parseTurkishNumber(const QString &typed)
         bool grouped = !groups.first().isEmpty() && groups.first().size() <= 3;
         for (qsizetype i = 1; i < groups.size(); ++i)
             grouped = grouped && groups.at(i).size() == 3;
+        // "1.2" may still become "1.234": every group right but the last, which is short.
+        bool onTheWay = comma < 0 && !groups.first().isEmpty() && groups.first().size() <= 3 && groups.last().size() < 3;
+        for (qsizetype i = 1; i + 1 < groups.size(); ++i)
+            onTheWay = onTheWay && groups.at(i).size() == 3;
+        result.incomplete = onTheWay;
         if (!grouped)
             return refuse(QStringLiteral("\"%1\" bir sayı değil: binlik ayırıcı nokta üç basamakta bir yazılır; "
                                          "ondalık için virgül kullanın (örnek: 1.234,56).").arg(typed.trimmed()));

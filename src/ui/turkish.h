@@ -21,6 +21,8 @@ struct ParsedNumber
     double value = 0;
     // Why the text was refused, in Turkish; empty when ok or when the text is empty.
     QString problem;
+    // Refused only because the last group of digits is not complete yet ("1.2" on the way to "1.234").
+    bool incomplete = false;
 };
 // More digits than a double keeps exactly would be stored changed; they are refused.
 constexpr int kMaxNumberDigits = 15;

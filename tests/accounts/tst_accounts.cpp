@@ -226,6 +226,23 @@ private slots:
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT CARI_LISTE_H FROM AYAR")).toInt(), 239);
     }
 
+    // Qt's view fetches more rows only while the last row's cell in the first column shows;
+    // a layout that hides that column must not leave the grid at one row.
+    void hidingTheFirstColumnKeepsEveryRow()
+    {
+        QDir(m_app->folder()).mkdir(QStringLiteral("ini"));
+        QFile file(m_app->folder() + QStringLiteral("/ini/L_Cari.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Column.CARI_ID]\r\nIndex=0\r\nVisible=False\r\nWidth=64\r\n");
+        file.close();
+        TL_Cari list(nullptr);
+        list.resize(1000, 700);
+        list.show();
+        QTRY_COMPARE(list.cxGrid1->model()->rowCount(), 5);
+        testing::type(list.edtSource, QStringLiteral("%"));
+        QTRY_COMPARE(list.cxGrid1->model()->rowCount(), 5);
+    }
+
     void damagedLayoutFileAppliesWhatItCan()
     {
         QDir(m_app->folder()).mkdir(QStringLiteral("ini"));

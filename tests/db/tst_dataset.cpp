@@ -305,6 +305,44 @@ private slots:
         QCOMPARE(read.value(1).toString(), QStringLiteral("True"));
     }
 
+    // Append does not read the rest of a large list first: the new row stays last, and the
+    // open cursor, walking an index in the same transaction, must not show a posted row twice.
+    void appendedAndChangedRowsShowOnceWithoutReadingEverything_data()
+    {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("appended") << true;
+        QTest::newRow("renamed ahead of the cursor") << false;
+    }
+
+    void appendedAndChangedRowsShowOnceWithoutReadingEverything()
+    {
+        QFETCH(bool, append);
+        addAccounts(300);
+        auto q = accountQuery(m_db.get(), QStringLiteral("select * from CARI order by CARI_ADI"));
+        q->open();
+        q->fetchMore(9);
+        if (append) {
+            q->append();
+            q->fieldByName(QStringLiteral("CARI_ADI"))->setValue(QStringLiteral("HESAP 5000"));
+            QCOMPARE(q->fetchedCount(), 11);
+        } else {
+            q->edit();
+            q->fieldByName(QStringLiteral("CARI_ADI"))->setValue(QStringLiteral("HESAP 99999"));
+        }
+        q->post();
+        QVERIFY(!q->allFetched());
+        const int current = q->fieldByName(QStringLiteral("CARI_ID"))->asInteger();
+        q->fetchAll();
+        QCOMPARE(q->recordCount(), append ? 301 : 300);
+        int seen = 0;
+        for (int row = 0; row < q->fetchedCount(); ++row)
+            seen += q->fieldByName(QStringLiteral("CARI_ID"))->valueAt(row).toInt() == current;
+        QCOMPARE(seen, 1);
+        QCOMPARE(q->fieldByName(QStringLiteral("CARI_ID"))->asInteger(), current);  // still the current row
+        if (append)
+            QCOMPARE(q->currentRow(), 300);
+    }
+
 private:
     void addAccounts(int n)
     {
