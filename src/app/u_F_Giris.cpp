@@ -166,6 +166,9 @@ void TF_Giris::FormCreate()
 
 void TF_Giris::cxButton1Click()
 {
+    if (!dm->IBDatabase->isConnected())
+        throw fb::Error(QStringLiteral("Veritabanı bağlantısı yok; giriş yapılamaz. Database.txt dosyasının ilk satırındaki "
+                                       "veritabanı yolunu denetleyin ve programı yeniden başlatın."));
     if (!dm->T_Kullanici->locate(QStringLiteral("KULLANICI"), cxTextEdit1->text())) {
         ui::dialogs().message(this, QStringLiteral("Kullanıcı tanımsız"));
         return;

@@ -151,6 +151,9 @@ void TL_AnaMenu::FormShow()
         }
         return;
     }
+    // Left without a login ("Çıkış"): the program ends, and a failed connection was told already.
+    if (m_endPending)
+        return;
     ui::guarded(this, [] { dm->Num->open(); });
 }
 

@@ -32,7 +32,8 @@ void Connection::setCredentials(const QString &user, const QString &password)
 
 QByteArray Connection::encodedName(const QString &name)
 {
-    return cp1254::firstUnmappable(name) < 0 ? cp1254::encode(name, QStringLiteral("Database")) : name.toUtf8();
+    // File names are UTF-8 on this system; the parameter block says so (isc_dpb_utf8_filename).
+    return name.toUtf8();
 }
 
 QByteArray Connection::dpb(bool forCreate, int pageSize) const
@@ -42,6 +43,7 @@ QByteArray Connection::dpb(bool forCreate, int pageSize) const
     builder->insertString(&status, isc_dpb_user_name, m_user.toUtf8().constData());
     builder->insertString(&status, isc_dpb_password, m_password.toUtf8().constData());
     builder->insertInt(&status, isc_dpb_sql_dialect, 3);
+    builder->insertTag(&status, isc_dpb_utf8_filename);
     if (forCreate) {
         builder->insertInt(&status, isc_dpb_page_size, pageSize);
         builder->insertString(&status, isc_dpb_set_db_charset, "NONE");
@@ -57,11 +59,16 @@ void Connection::connect()
     if (m_attachment)
         return;
     if (m_databaseName.trimmed().isEmpty())
-        throw Error(QStringLiteral("Veritabanı adı belirtilmemiş; bağlantı kurulamaz."));
+        throw Error(QStringLiteral("Veritabanı adı belirtilmemiş; bağlantı kurulamaz. Programın klasöründeki "
+                                   "Database.txt dosyasının ilk satırına veritabanının yolunu yazın."));
     Status status;
     const QByteArray params = dpb(false);
-    m_attachment = provider()->attachDatabase(&status, encodedName(m_databaseName).constData(), unsigned(params.size()),
-                                              reinterpret_cast<const unsigned char *>(params.constData()));
+    try {
+        m_attachment = provider()->attachDatabase(&status, encodedName(m_databaseName).constData(), unsigned(params.size()),
+                                                  reinterpret_cast<const unsigned char *>(params.constData()));
+    } catch (const Error &error) {
+        throw Error::connectFailure(error);
+    }
 }
 
 void Connection::disconnect()

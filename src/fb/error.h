@@ -22,9 +22,17 @@ public:
     bool hasGdsCode(long code) const;
 
     bool isLockConflict() const;
+    // A connection that was up and went away; a refused attach is a connect failure instead.
     bool isConnectionLost() const;
+    bool isConnectFailure() const { return m_connectFailure; }
+    // True when the text is Firebird's own (English), not one of ours.
+    bool isFromServer() const { return !m_gdsCodes.isEmpty(); }
 
     void setGdsCodes(const QList<long> &codes) { m_gdsCodes = codes; }
+    QList<long> gdsCodes() const { return m_gdsCodes; }
+
+    // An attach that failed, told in Turkish with Firebird's text kept after it.
+    static Error connectFailure(const Error &cause);
 
 private:
     QString m_message;
@@ -33,6 +41,7 @@ private:
     long m_gdsCode;
     QString m_sqlState;
     QList<long> m_gdsCodes;
+    bool m_connectFailure = false;
 };
 
 }

@@ -18,6 +18,9 @@ QString errorText(const std::exception &error)
     if (fbError->isConnectionLost())
         return QStringLiteral("Veritabanı bağlantısı koptu; son kaydedilmemiş işlem veritabanına ulaşmadı.\n\n")
                + fbError->message();
+    // Firebird's own texts are English: a plain Turkish sentence goes first, the text stays for support.
+    if (fbError->isFromServer() && !fbError->isConnectFailure())
+        return QStringLiteral("Veritabanı bu işlemi kabul etmedi; işlem yapılmadı.\n\n") + fbError->message();
     return fbError->message();
 }
 

@@ -9,6 +9,7 @@
 #include <reports/u_r_CariListe.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
 #include <ui/appfolder.h>
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <ui/dbeditors.h>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,6 +150,9 @@ private slots:
         QTest::newRow("two lines, CR") << QByteArray("@DB@\rsunucu:/yok.fdb") << true << true << 2;
         QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF@DB@\r\n") << true << true << 1;
         QTest::newRow("unreachable first") << QByteArray("/yok/böyle/bir.fdb\r\n@DB@\r\n") << true << false << 2;
+        QTest::newRow("no server listening") << QByteArray("127.0.0.1/1:/yok.fdb\r\n") << true << false << 1;
+        QTest::newRow("Turkish folder, UTF-8") << QByteArray("@TR@\r\n") << true << true << 1;
+        QTest::newRow("Turkish folder, 1254") << QByteArray("@TR1254@\r\n") << true << true << 1;
     }
 
     void databaseList()
@@ -157,6 +162,14 @@ private slots:
         QFETCH(bool, connects);
         QFETCH(int, entries);
         QFile::remove(m_dir->filePath(QStringLiteral("Database.txt")));
+        if (content.contains("@TR")) {
+            // A book in a folder whose name has Turkish letters; file names are UTF-8 here.
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("şirket ığüşöç İĞÜŞÖÇ")));
+            const QString moved = m_dir->filePath(QStringLiteral("şirket ığüşöç İĞÜŞÖÇ/defter.fdb"));
+            QVERIFY(QFile::rename(m_db, moved));
+            m_db = moved;
+            content.replace("@TR1254@", fb::cp1254::encode(m_db, QString())).replace("@TR@", m_db.toUtf8());
+        }
         if (exists)
             writeDatabaseList(content.replace("@DB@", m_db.toUtf8()));
         startProgram();
@@ -171,12 +184,36 @@ private slots:
             return;
         }
         QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
-        // Then the tables cannot open either, and "Giriş" fails the same way.
+        // Then the tables cannot open either: the report says the connection could not be made
+        // (never that it broke), and why, in Turkish before Firebird's own text.
         QCOMPARE(m_dialogs->errors.size(), 1);
+        const QString error = m_dialogs->errors.first();
+        QVERIFY(!error.contains(QStringLiteral("koptu")));
+        if (content.isEmpty()) {
+            QVERIFY2(error.contains(QStringLiteral("Database.txt")), qPrintable(error));
+        } else {
+            QVERIFY2(error.startsWith(QStringLiteral("Veritabanına bağlanılamadı: ")), qPrintable(error));
+            QVERIFY(!error.contains(QStringLiteral("koptu")));
+            QVERIFY(error.contains(content.startsWith("127") ? QStringLiteral("sunucusuna ulaşılamadı")
+                                                            : QStringLiteral("dosyası açılamadı")));
+        }
+        m_dialogs->errors.clear();
         login.cxTextEdit1->setText(QStringLiteral("admin"));
         login.cxButton1->click();
-        QCOMPARE(m_dialogs->errors.size(), 2);
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QVERIFY(m_dialogs->errors.first().startsWith(QStringLiteral("Veritabanı bağlantısı yok")));
         QVERIFY(!login.loggedIn());
+    }
+
+    // A failed connection is told once: leaving with "Çıkış" reports nothing more.
+    void failedConnectionThenExitIsToldOnce()
+    {
+        writeDatabaseList("/yok/bir.fdb\r\n");
+        L_AnaMenu = new TL_AnaMenu;
+        ui::queueModalHandler([](QDialog *window) { qobject_cast<TF_Giris *>(window)->cxButton2->click(); });
+        L_AnaMenu->FormShow();
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QVERIFY(!m_dialogs->errors.first().contains(QStringLiteral("koptu")));
     }
 
     void databaseListInCodePage1254()
