@@ -52,6 +52,8 @@ TF_Cari::TF_Cari(QWidget *owner)
             ui::captionLabel(Panel2, QString::fromUtf8(rows[i].caption), QRect(8, top - 1, 100, 28));
         auto *edit = new ui::DbEdit(dm->Ds_Q_Cari, QString::fromLatin1(rows[i].field), Panel2);
         edit->setGeometry(112, top, rows[i].width, 26);
+        // Messages name the field as its caption does; the second address line has none of its own.
+        edit->setCaption(rows[i].caption ? QString::fromUtf8(rows[i].caption) : QStringLiteral("Adres 2"));
         *editors[i] = edit;
     }
     SpeedButton1 = new QToolButton(Panel2);
@@ -68,6 +70,7 @@ TF_Cari::TF_Cari(QWidget *owner)
     cxDBMemo1 = new ui::DbMemo(dm->Ds_Q_Cari, QStringLiteral("D_ACIKLAMA"), Panel2);
     cxDBMemo1->setGeometry(112, memoTop, 400, 161);
     cxDBMemo1->setTabChangesFocus(true);
+    cxDBMemo1->link()->setCaption(QStringLiteral("Detaylı Açıklama"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -13,6 +13,7 @@
 #include <ui/datagrid.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/inputhint.h>
 #include <ui/look.h>
 #include <ui/modal.h>
 #include <ui/turkish.h>
@@ -124,7 +125,9 @@ TL_Cari::TL_Cari(QWidget *owner)
     edtSource->setObjectName(QStringLiteral("edtSource"));
     edtSource->setFixedWidth(176);
     edtSource->setPlaceholderText(QStringLiteral("Cari adı ara"));
-    edtSource->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #646464; padding: 1px; }"));
+    edtSource->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #646464; padding: 1px; }"
+                                            "QLineEdit[invalid=\"true\"] { border-color: #c00000; }"));
+    edtSource->setValidator(new ui::CodePageValidator(edtSource, QStringLiteral("Arama")));
     cxCheckBox3 = new QCheckBox(QStringLiteral("içerir"), Panel1);
     cxCheckBox3->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
     cxCheckBox3->setFixedWidth(65);
@@ -313,8 +316,11 @@ void TL_Cari::edtSourcePropertiesChange()
         }
     }
     const QString text = edtSource->text();
-    if (const qsizetype bad = fb::cp1254::firstUnmappable(text); bad >= 0)
-        throw fb::Error(QStringLiteral("Aranan metindeki \"%1\" karakteri Türkçe kod sayfasında (1254) yok.").arg(text.mid(bad, 1)));
+    // Typed text cannot get here with such a character (the validator refuses it); set text can.
+    if (const QString bad = fb::cp1254::firstUnmappableCharacter(text); !bad.isEmpty()) {
+        ui::showInputProblem(edtSource, ui::codePageProblem(QStringLiteral("Arama"), bad));
+        return;
+    }
     ScratchText1 = cxCheckBox3->isChecked() ? u'%' + text + u'%' : text + u'%';
     reopenAccounts(kAccountSearch + ui::asciiUpper(ui::quotedLiteral(ScratchText1)));
 }

@@ -60,6 +60,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
     cxDBDateEdit1->setGeometry(kFieldLeft, rowTop[0], 140, kRowHeight);
     ui::captionLabel(GroupBox2, QStringLiteral("Fiş No"), QRect(12, rowTop[1], 100, kRowHeight));
     cxDBTextEdit1 = new ui::DbEdit(voucher, QStringLiteral("FIS_NO"), GroupBox2);
+    cxDBTextEdit1->setCaption(QStringLiteral("Fiş No"));
     cxDBTextEdit1->setGeometry(kFieldLeft, rowTop[1], 183, kRowHeight);
     ui::captionLabel(GroupBox2, QStringLiteral("İşlem Tipi"), QRect(12, rowTop[2], 100, kRowHeight));
     LookupComboBox = new ui::DbLookupCombo(voucher, QStringLiteral("ISLEM_TIPI"), dm->Ds_Q_IslemTipi,
@@ -73,6 +74,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
     cxDBTextEdit2->setPlaceholderText(QStringLiteral("0,00"));
     ui::captionLabel(GroupBox2, QStringLiteral("Açıklama"), QRect(12, rowTop[4], 100, kRowHeight));
     cxDBTextEdit3 = new ui::DbEdit(voucher, QStringLiteral("ACIKLAMA"), GroupBox2);
+    cxDBTextEdit3->setCaption(QStringLiteral("Açıklama"));
     cxDBTextEdit3->setGeometry(kFieldLeft, rowTop[4], 391, kRowHeight);
 
     Panel1 = new QWidget(this);

@@ -58,6 +58,14 @@ qsizetype firstUnmappable(const QString &text)
     return -1;
 }
 
+QString firstUnmappableCharacter(const QString &text)
+{
+    const qsizetype at = firstUnmappable(text);
+    if (at < 0)
+        return {};
+    return text.at(at).isHighSurrogate() && at + 1 < text.size() ? text.mid(at, 2) : text.mid(at, 1);
+}
+
 QByteArray encode(const QString &text, const QString &fieldName)
 {
     const auto &map = tables().fromUnicode;

@@ -14,5 +14,7 @@ QByteArray encode(const QString &text, const QString &fieldName);
 
 // The first character of text that 1254 cannot hold, or -1.
 qsizetype firstUnmappable(const QString &text);
+// The first character the code page cannot hold, whole (an emoji is two UTF-16 units); empty when none.
+QString firstUnmappableCharacter(const QString &text);
 
 }

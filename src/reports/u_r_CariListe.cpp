@@ -6,6 +6,7 @@
 #include <fb/error.h>
 #include <ui/appfolder.h>
 #include <ui/errorreport.h>
+#include <ui/inputhint.h>
 #include <ui/look.h>
 #include <ui/turkish.h>
 
@@ -70,6 +71,9 @@ Tr_CariListe::Tr_CariListe(QWidget *owner)
     row(QStringLiteral("Cari Kodu"), QStringLiteral("view-pim-contacts"), cxTextEdit1, cxCheckBox1);
     row(QStringLiteral("Cari Adı"), QStringLiteral("user-identity"), cxTextEdit2, cxCheckBox2);
     row(QStringLiteral("BT"), QStringLiteral("view-financial-list"), cxTextEdit3, cxCheckBox3);
+    cxTextEdit1->setValidator(new ui::CodePageValidator(cxTextEdit1, QStringLiteral("Cari Kodu")));
+    cxTextEdit2->setValidator(new ui::CodePageValidator(cxTextEdit2, QStringLiteral("Cari Adı")));
+    cxTextEdit3->setValidator(new ui::CodePageValidator(cxTextEdit3, QStringLiteral("BT")));
 
     auto *buttons = new QHBoxLayout;
     cxButton1 = new QPushButton(QStringLiteral("Rapor"), panel);
@@ -112,6 +116,15 @@ Tr_CariListe::Tr_CariListe(QWidget *owner)
 
 void Tr_CariListe::cxButton1Click()
 {
+    // A filter the code page cannot hold stops here, before any report is shown.
+    const std::pair<QLineEdit *, const char *> filters[] = {
+        {cxTextEdit1, "Cari Kodu"}, {cxTextEdit2, "Cari Adı"}, {cxTextEdit3, "BT"}};
+    for (const auto &[box, caption] : filters) {
+        if (const QString bad = fb::cp1254::firstUnmappableCharacter(box->text()); !bad.isEmpty()) {
+            box->setFocus();
+            throw fb::Error(ui::codePageProblem(QString::fromUtf8(caption), bad));
+        }
+    }
     std::exception_ptr failure;
     bool opened = false;
     try {
@@ -130,8 +143,6 @@ void Tr_CariListe::cxButton1Click()
                             + ScratchText5 + QStringLiteral(" AND ") + ScratchText3 + QStringLiteral(" LIKE ") + ScratchText6
                             + QStringLiteral(" AND ") + ScratchText4 + QStringLiteral(" LIKE ") + ScratchText7
                             + QStringLiteral(" ORDER BY CARI_ADI ");
-        if (const qsizetype bad = fb::cp1254::firstUnmappable(sql); bad >= 0)
-            throw fb::Error(QStringLiteral("Rapor süzgecindeki \"%1\" karakteri Türkçe kod sayfasında (1254) yok.").arg(sql.mid(bad, 1)));
         ListReportQuery->setSelectSql(sql);
         ListReportQuery->open();
         opened = true;

@@ -7,9 +7,11 @@
 #include <db/datasource.h>
 #include <db/dataset.h>
 #include <db/field.h>
+#include <fb/codec.h>
 #include <fb/error.h>
 
 #include <QLocale>
+#include <QTextCursor>
 
 #include <cmath>
 #include <limits>
@@ -53,11 +55,24 @@ void FieldLink::changed()
         emit refreshNeeded();
 }
 
+QString FieldLink::caption() const
+{
+    const db::Field *f = field();
+    return !m_caption.isEmpty() || !f ? m_caption : f->caption();
+}
+
 bool FieldLink::write(const QVariant &value)
 {
     db::Field *f = field();
     if (!f)
         return false;
+    if (value.typeId() == QMetaType::QString) {
+        if (const QString bad = fb::cp1254::firstUnmappableCharacter(value.toString()); !bad.isEmpty()) {
+            emit refreshNeeded();
+            showInputProblem(m_editor, codePageProblem(caption(), bad));
+            return false;
+        }
+    }
     m_writing = true;
     try {
         if (!dataset()->isEditing())
@@ -80,8 +95,10 @@ bool FieldLink::write(const QVariant &value)
 DbEdit::DbEdit(db::DataSource *source, const QString &fieldName, QWidget *parent)
     : QLineEdit(parent)
     , m_link(new FieldLink(source, fieldName, this))
+    , m_validator(new CodePageValidator(this, QString()))
 {
     setObjectName(fieldName);
+    setValidator(m_validator);
     connect(m_link, &FieldLink::refreshNeeded, this, &DbEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DbEdit::edited);
     showField();
@@ -96,6 +113,8 @@ void DbEdit::showField()
         clear();
         return;
     }
+    if (m_caption.isEmpty())
+        m_validator->setCaption(f->caption());
     // Refused input stays for the user to mend while the row is being edited.
     if (!inputProblem(this).isEmpty() && f->dataset()->isEditing())
         return;
@@ -155,6 +174,13 @@ QString DbEdit::captionOf(const db::Field *f) const
     return m_caption.isEmpty() ? f->caption() : m_caption;
 }
 
+void DbEdit::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    m_link->setCaption(caption);
+    m_validator->setCaption(caption);
+}
+
 DbMemo::DbMemo(db::DataSource *source, const QString &fieldName, QWidget *parent)
     : QPlainTextEdit(parent)
     , m_link(new FieldLink(source, fieldName, this))
@@ -174,7 +200,13 @@ void DbMemo::showField()
     if (text == toPlainText())
         return;
     m_showing = true;
+    // A refused key puts the text back; the caret stays where the user was typing.
+    const int removed = std::max(0, int(toPlainText().size() - text.size()));
+    const int caret = std::max(0, textCursor().position() - removed);
     setPlainText(text);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::min(caret, int(text.size())));
+    setTextCursor(cursor);
     m_showing = false;
 }
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "inputhint.h"
+
 namespace db {
 class DataSource;
 class Dataset;
@@ -32,6 +34,9 @@ public:
     // Null while the dataset is closed or lacks the field.
     db::Field *field() const;
     QString fieldName() const { return m_fieldName; }
+    // The name the user knows the field by, for messages; the field's caption when unset.
+    void setCaption(const QString &caption) { m_caption = caption; }
+    QString caption() const;
     // True when the value was taken; a refusal is reported and the editor shows the field again.
     bool write(const QVariant &value);
 
@@ -43,6 +48,7 @@ private:
 
     db::DataSource *m_source;
     QString m_fieldName;
+    QString m_caption;
     QWidget *m_editor;
     bool m_writing = false;
 };
@@ -60,7 +66,7 @@ public:
     void setCharCase(CharCase charCase) { m_charCase = charCase; }
     CharCase charCase() const { return m_charCase; }
     // The name the user knows the editor by, for messages; the field's caption when unset.
-    void setCaption(const QString &caption) { m_caption = caption; }
+    void setCaption(const QString &caption);
 
 protected:
     // Focused, a number shows plainly for typing over; otherwise in its display format.
@@ -75,6 +81,7 @@ private:
     FieldLink *m_link;
     CharCase m_charCase = CharCase::Normal;
     QString m_caption;
+    CodePageValidator *m_validator;
 };
 
 // Long text in a blob: Windows line ends in the database, plain ones in the editor.

@@ -1,5 +1,8 @@
 #include "inputhint.h"
 
+#include <fb/codec.h>
+
+#include <QLineEdit>
 #include <QStyle>
 #include <QToolTip>
 #include <QWidget>
@@ -57,6 +60,34 @@ QWidget *firstInputProblem(const QWidget *window)
             return child;
     }
     return nullptr;
+}
+
+QString codePageProblem(const QString &caption, const QString &character)
+{
+    return QStringLiteral("%1\"%2\" karakteri Türkçe kod sayfasında (1254) yok; yazılamaz.")
+        .arg(caption.isEmpty() ? QString() : caption + QStringLiteral(": "), character);
+}
+
+CodePageValidator::CodePageValidator(QLineEdit *edit, const QString &caption)
+    : QValidator(edit)
+    , m_edit(edit)
+    , m_caption(caption)
+{
+}
+
+QValidator::State CodePageValidator::validate(QString &input, int &) const
+{
+    const QString bad = fb::cp1254::firstUnmappableCharacter(input);
+    if (bad.isEmpty()) {
+        // The refusal is over once text is taken again; a problem of another kind stays.
+        if (!m_shown.isEmpty() && inputProblem(m_edit) == m_shown)
+            clearInputProblem(m_edit);
+        m_shown.clear();
+        return Acceptable;
+    }
+    m_shown = codePageProblem(m_caption, bad);
+    showInputProblem(m_edit, m_shown);
+    return Invalid;
 }
 
 }

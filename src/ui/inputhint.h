@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QValidator>
+
+class QLineEdit;
 
 class QWidget;
 
@@ -15,6 +18,24 @@ void clearInputProblem(QWidget *editor);
 QString inputProblem(const QWidget *editor);
 // The first editor under window that shows a problem, or nullptr.
 QWidget *firstInputProblem(const QWidget *window);
+
+// Refuses, as it is typed or pasted, text with a character code page 1254 cannot hold: the text
+// does not change and the problem is shown under the editor.
+class CodePageValidator : public QValidator
+{
+public:
+    CodePageValidator(QLineEdit *edit, const QString &caption);
+    void setCaption(const QString &caption) { m_caption = caption; }
+    State validate(QString &input, int &pos) const override;
+
+private:
+    QLineEdit *m_edit;
+    QString m_caption;
+    mutable QString m_shown;
+};
+
+// "Cari Adı: "₺" karakteri Türkçe kod sayfasında (1254) yok; yazılamaz."
+QString codePageProblem(const QString &caption, const QString &character);
 
 // Editors of the entry windows: thick border; while focused light 3-D with bold maroon text;
 // red while their input is refused.

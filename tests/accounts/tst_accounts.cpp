@@ -7,6 +7,7 @@
 #include <data/u_dm.h>
 #include <ui/datagrid.h>
 #include <ui/dbeditors.h>
+#include <ui/inputhint.h>
 #include <ui/modal.h>
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -83,13 +85,54 @@ private slots:
         QCOMPARE(dm->Q_Cari->selectSql(), before);
     }
 
-    void charactersOutsideTheCodePageAreRefused()
+    // A character the code page cannot hold is refused where it is typed: the text does not
+    // change, no box pops up (keys typed next still land in the editor), and the hint names the
+    // field as the user knows it and the whole character.
+    void charactersOutsideTheCodePageAreRefusedWhereTyped_data()
     {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("search, lira sign") << "search" << "₺" << "Arama";
+        QTest::newRow("search, emoji") << "search" << "😀" << "Arama";
+        QTest::newRow("card name, emoji") << "CARI_ADI" << "😀" << "Cari Adı";
+        QTest::newRow("card second address") << "ADRES2" << "₺" << "Adres 2";
+        QTest::newRow("card memo") << "D_ACIKLAMA" << "Ж" << "Detaylı Açıklama";
+    }
+
+    void charactersOutsideTheCodePageAreRefusedWhereTyped()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, character);
+        QFETCH(QString, caption);
         TL_Cari list(nullptr);
-        testing::type(list.edtSource, QStringLiteral("Ж"));
-        QCOMPARE(m_app->dialogs().errors.size(), 1);
-        QVERIFY(m_app->dialogs().errors.first().contains(QStringLiteral("Ж")));
-        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountList);
+        const auto tryEditor = [&](QWidget *widget, const std::function<QString()> &text) {
+            testing::type(widget, QStringLiteral("ab"));
+            const QString before = text();
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, character, Qt::NoModifier);
+            QCOMPARE(text(), before);
+            QCOMPARE(ui::inputProblem(widget), caption + QStringLiteral(": \"") + character
+                                                   + QStringLiteral("\" karakteri Türkçe kod sayfasında (1254) yok; yazılamaz."));
+            testing::type(widget, QStringLiteral("c"));
+            QCOMPARE(text(), before + u'c');
+            QVERIFY(m_app->dialogs().shown.isEmpty());
+        };
+        if (editor == QStringLiteral("search")) {
+            tryEditor(list.edtSource, [&] { return list.edtSource->text(); });
+            QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountSearch + QStringLiteral("'ABC%'"));
+            return;
+        }
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            QWidget *widget = card->findChild<QWidget *>(editor);
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+                tryEditor(memo, [memo] { return memo->toPlainText(); });
+            else
+                tryEditor(widget, [widget] { return static_cast<QLineEdit *>(widget)->text(); });
+            m_app->dialogs().answers = {true};
+            card->close();
+        });
+        list.ToolButton2->click();
     }
 
     void listOpensDescendingAndReloadKeepsTheBox()
