@@ -169,6 +169,21 @@ private slots:
         QVERIFY(m_app->dialogs().errors.isEmpty());
     }
 
+    void filterOutsideTheCodePageStopsBeforeTheReport()
+    {
+        Tr_CariListe window(nullptr);
+        QTest::sendKeyEvent(QTest::Press, window.cxTextEdit2, Qt::Key_unknown, QStringLiteral("😀"), Qt::NoModifier);
+        QVERIFY(window.cxTextEdit2->text().isEmpty());  // refused as typed
+        window.cxTextEdit2->setText(QStringLiteral("Ali 😀"));  // and when set otherwise, at "Rapor"
+        ui::queueModalHandler([](QDialog *preview) { preview->close(); });
+        window.cxButton1->click();
+        QCOMPARE(ui::pendingModalHandlers(), 1);  // no preview
+        ui::clearModalHandlers();
+        QCOMPARE(m_app->dialogs().errors,
+                 QStringList{QStringLiteral("Cari Adı: \"😀\" karakteri Türkçe kod sayfasında (1254) yok; yazılamaz.")});
+        QVERIFY(ListReportQuery.isNull());
+    }
+
     void everyPressMakesAQueryTheWindowOwns()
     {
         QPointer<db::Query> first;
