@@ -6,7 +6,9 @@
 #include <accounts/u_L_Cari.h>
 #include <ui/datagrid.h>
 #include <data/u_dm.h>
+#include <db/turkishsearch.h>
 #include <fb/client.h>
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <ui/appfolder.h>
 #include <ui/look.h>
@@ -27,7 +29,7 @@ void rawFirstScreen(fb::Connection &connection, const QString &accounts, int row
     fb::Status status;
     int firstAccount = -1;
     for (int pass = 0; pass < 2; ++pass) {
-        const QByteArray sql = pass == 0 ? accounts.toLatin1()
+        const QByteArray sql = pass == 0 ? fb::cp1254::encode(accounts, QStringLiteral("SQL"))
                                          : QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = %1 "
                                                           "ORDER BY TARIH,SN").arg(firstAccount).toLatin1();
         Firebird::IStatement *statement = connection.attachment()->prepare(
@@ -77,7 +79,11 @@ int main(int argc, char **argv)
     TL_Cari list(nullptr);
     list.resize(1366, 768);
     list.grab();
-    const QString letters = QStringLiteral("KAYD");
+    // Typed in small letters: the search folds them by Turkish rules, as the raw query does.
+    const QString letters = QStringLiteral("şahi");
+    const auto rawSearch = [&](int length) {
+        return TL_Cari::kAccountSearch + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
+    };
     int turn = 0;
     const auto [oursKey, rawKey] = bench::pairedMedianMs(
         41,
@@ -88,8 +94,7 @@ int main(int argc, char **argv)
             list.cxGrid2->grab();
         },
         [&] {
-            rawFirstScreen(*dm->IBDatabase,
-                           TL_Cari::kAccountSearch + QStringLiteral("'%1%'").arg(letters.left(1 + turn % 4)), screenRows);
+            rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
             ++turn;
         });
     const double paint = bench::medianMs(15, [&] { list.grab(); });
@@ -102,12 +107,24 @@ int main(int argc, char **argv)
             dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
         },
         [&] {
-            rawFirstScreen(*dm->IBDatabase,
-                           TL_Cari::kAccountSearch + QStringLiteral("'%1%'").arg(letters.left(1 + turn % 4)), screenRows);
+            rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
             ++turn;
         });
 
+    // The list in Turkish order: reopening it until the first screen's rows are read.
+    const auto [oursList, rawList] = bench::pairedMedianMs(
+        41,
+        [&] {
+            dm->Q_Cari->close();
+            dm->Q_Cari->setSelectSql(TL_Cari::kAccountList);
+            dm->Q_Cari->open();
+            dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
+            dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
+        },
+        [&] { rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows); });
+
     bench::report(QStringLiteral("TL_Cari: open until the first screen is painted"), oursOpen, rawOpen, 1.2);
+    bench::report(QStringLiteral("TL_Cari: list in Turkish order, data only"), oursList, rawList, 1.2);
     bench::report(QStringLiteral("TL_Cari: search keystroke until the grid shows"), oursKey, rawKey, 1.2);
     bench::report(QStringLiteral("TL_Cari: search keystroke, data only (no painting)"), oursData, rawData, 1.2);
     std::printf("painting the window alone, no data change: %.2f ms\n", paint);

@@ -79,11 +79,20 @@ CREATE GENERATOR CARI_CARI_ID_GEN;
 CREATE GENERATOR CARI_HAREKET_SN_GEN;
 CREATE GENERATOR ISLEM_TIPI_SN_GEN;
 
-/* The account list: descending by name; the name search: UPPER(CARI_ADI) LIKE 'X%';
-   the list report: ascending by name; an account's transactions by date. */
-CREATE DESCENDING INDEX IX_CARI_ADI_DESC ON CARI (CARI_ADI);
+/* Names are searched in Turkish capitals and listed in Turkish alphabetical order (character set
+   NONE: UPPER knows a-z only, so the Turkish letters are mapped by REPLACE first). The program
+   builds the very same expressions (src/db/turkishsearch.cpp), so its statements use these
+   indexes: the name search <folded> LIKE 'X%', the account list ordered by the key, descending.
+   An account's transactions by date. */
 CREATE INDEX IX_CARI_ADI ON CARI (CARI_ADI);
-CREATE INDEX IX_CARI_UPPER_ADI ON CARI COMPUTED BY (UPPER(CARI_ADI));
+CREATE INDEX IX_CARI_ADI_ARAMA ON CARI COMPUTED BY (
+    UPPER(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CARI_ADI,
+        'i', 'İ'), 'ı', 'I'), 'ş', 'Ş'), 'ğ', 'Ğ'), 'ü', 'Ü'), 'ö', 'Ö'), 'ç', 'Ç')));
+CREATE DESCENDING INDEX IX_CARI_ADI_SIRA_DESC ON CARI COMPUTED BY (
+    CAST(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(
+        UPPER(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CARI_ADI,
+            'i', 'İ'), 'ı', 'I'), 'ş', 'Ş'), 'ğ', 'Ğ'), 'ü', 'Ü'), 'ö', 'Ö'), 'ç', 'Ç')),
+        'Ç', 'Cÿ'), 'Ğ', 'Gÿ'), 'İ', 'Iÿ'), 'Ö', 'Oÿ'), 'Ş', 'Sÿ'), 'Ü', 'Uÿ') AS VARCHAR(100)));
 CREATE INDEX IX_CARI_KODU ON CARI (CARI_KODU);
 CREATE INDEX IX_CARI_HAREKET_CARI ON CARI_HAREKET (CARI_ID, TARIH, SN);
 CREATE INDEX IX_CARI_HAREKET_TARIH ON CARI_HAREKET (TARIH);
@@ -109,12 +118,18 @@ CREATE EXCEPTION E_TUTAR_GECERSIZ 'Tutar geçerli bir sayı değil (sonsuz ya da
 
 SET TERM ^ ;
 
-/* Rows are inserted with an explicit NULL AKTIFLIK; a column default would not apply. */
+/* Rows are inserted with an explicit NULL AKTIFLIK; a column default would not apply.
+   A new account has no vouchers: its totals are zero and its balance closed, so that filters
+   on BT (the account list report's) find it. The totals belong to the database. */
 CREATE TRIGGER CARI_BI FOR CARI ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
     IF (NEW.AKTIFLIK IS NULL) THEN
         NEW.AKTIFLIK = 1;
+    NEW.BORC = 0;
+    NEW.ALACAK = 0;
+    NEW.BAKIYE = 0;
+    NEW.BT = 'KAPALI';
 END^
 
 /* The totals belong to the database: a client that writes back the values it last read

@@ -6,6 +6,7 @@
 
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <db/turkishsearch.h>
 #include <fb/codec.h>
 #include <fb/error.h>
 #include <ui/appfolder.h>
@@ -33,8 +34,11 @@
 
 QPointer<TL_Cari> L_Cari;
 
-const QString TL_Cari::kAccountList = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ADI DESC");
-const QString TL_Cari::kAccountSearch = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND UPPER(CARI_ADI) LIKE");
+// Names in Turkish alphabetical order, Z first; searched in Turkish capitals on both sides.
+const QString TL_Cari::kAccountList =
+    QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC");
+const QString TL_Cari::kAccountSearch =
+    QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE");
 const QString TL_Cari::kTransactionsOrdered =
     QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN");
 const QString TL_Cari::kTransactionsReload = QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID");
@@ -322,7 +326,7 @@ void TL_Cari::edtSourcePropertiesChange()
         return;
     }
     ScratchText1 = cxCheckBox3->isChecked() ? u'%' + text + u'%' : text + u'%';
-    reopenAccounts(kAccountSearch + ui::asciiUpper(ui::quotedLiteral(ScratchText1)));
+    reopenAccounts(kAccountSearch + db::quotedLiteral(db::turkishFolded(ScratchText1)));
 }
 
 void TL_Cari::openCard(const QString &title, bool newAccount)

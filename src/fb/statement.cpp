@@ -196,6 +196,14 @@ QVariant Statement::value(int column) const
     return m_output.value(m_outBuffer.constData(), column);
 }
 
+QString Statement::plan()
+{
+    ensurePrepared();
+    Status status;
+    const char *text = m_statement->getPlan(&status, false);
+    return text ? QString::fromLatin1(text).trimmed() : QString();
+}
+
 qint64 Statement::affectedRows()
 {
     Status status;

@@ -54,6 +54,8 @@ public:
     const char *outputBuffer() const { return m_outBuffer.constData(); }
     QVariant value(int column) const;
     qint64 affectedRows();
+    // The engine's plan, to check which indexes a statement uses.
+    QString plan();
 
     Connection *connection() const { return m_connection; }
 

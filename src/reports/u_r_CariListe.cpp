@@ -2,6 +2,7 @@
 
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <db/turkishsearch.h>
 #include <fb/codec.h>
 #include <fb/error.h>
 #include <ui/appfolder.h>
@@ -26,7 +27,7 @@ namespace {
 QString pattern(const QLineEdit *box, const QCheckBox *contains)
 {
     const QString text = box->text();
-    return ui::quotedLiteral(contains->isChecked() ? u'%' + text + u'%' : text + u'%');
+    return db::quotedLiteral(contains->isChecked() ? u'%' + text + u'%' : text + u'%');
 }
 
 }
@@ -132,17 +133,19 @@ void Tr_CariListe::cxButton1Click()
         ScratchText3 = QStringLiteral("CARI_ADI");
         ScratchText4 = QStringLiteral("BT");
         ScratchText5 = pattern(cxTextEdit1, cxCheckBox1);
-        ScratchText6 = pattern(cxTextEdit2, cxCheckBox2);
+        // The name is compared in Turkish capitals on both sides ("Akın" finds "AKIN").
+        ScratchText6 = db::turkishFolded(pattern(cxTextEdit2, cxCheckBox2));
         ScratchText7 = pattern(cxTextEdit3, cxCheckBox3);
-        for (QString *text : {&ScratchText2, &ScratchText3, &ScratchText4, &ScratchText5, &ScratchText6, &ScratchText7})
+        for (QString *text : {&ScratchText2, &ScratchText3, &ScratchText4, &ScratchText5, &ScratchText7})
             *text = ui::asciiUpper(*text);
         // One new query per press, owned by the window until it closes.
         ListReportQuery = new db::Query(dm->IBDatabase, QStringLiteral("ListReportQuery"), this);
         ListReportQuery->close();
         const QString sql = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + ScratchText2 + QStringLiteral(" LIKE ")
-                            + ScratchText5 + QStringLiteral(" AND ") + ScratchText3 + QStringLiteral(" LIKE ") + ScratchText6
-                            + QStringLiteral(" AND ") + ScratchText4 + QStringLiteral(" LIKE ") + ScratchText7
-                            + QStringLiteral(" ORDER BY CARI_ADI ");
+                            + ScratchText5 + QStringLiteral(" AND ") + db::turkishFoldedColumn(ScratchText3)
+                            + QStringLiteral(" LIKE ") + ScratchText6 + QStringLiteral(" AND ") + ScratchText4
+                            + QStringLiteral(" LIKE ") + ScratchText7 + QStringLiteral(" ORDER BY ")
+                            + db::turkishSortKey(QStringLiteral("CARI_ADI")) + u' ';
         ListReportQuery->setSelectSql(sql);
         ListReportQuery->open();
         opened = true;

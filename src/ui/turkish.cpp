@@ -35,13 +35,6 @@ QString asciiUpper(const QString &text)
     return out;
 }
 
-QString quotedLiteral(const QString &text)
-{
-    QString doubled = text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
-}
-
 ParsedNumber parseTurkishNumber(const QString &typed)
 {
     ParsedNumber result;

@@ -10,8 +10,6 @@ QString turkishUpper(const QString &text);
 QString turkishKeyRule(const QString &typed);
 // Capitals by the plain rule: a-z only; every other character unchanged.
 QString asciiUpper(const QString &text);
-// An SQL string literal: in single quotes, each inner quote doubled.
-QString quotedLiteral(const QString &text);
 
 // A number as a Turkish user types it: "1.234,56", "1234,56", "1234", "-5". Grouping dots must
 // stand every three digits, so "12.34" is refused rather than read as 1234.

@@ -52,12 +52,12 @@ private slots:
         QTest::newRow("quote") << "False" << "o'n" << false << "'O''N%'" << 1;
         QTest::newRow("wildcards") << "False" << "_B%T" << false << "'_B%T%'" << 1;
         QTest::newRow("empty box") << "False" << "" << false << "'%'" << 5;
-        QTest::newRow("i becomes I, not İ") << "False" << "şi" << false << "'şI%'" << 0;
-        QTest::newRow("Turkish letters as typed") << "False" << "şİ" << false << "'şİ%'" << 1;
+        QTest::newRow("small letters, Turkish rules") << "False" << "şi" << false << "'Şİ%'" << 1;
+        QTest::newRow("mixed case") << "False" << "şİm" << false << "'ŞİM%'" << 1;
         QTest::newRow("upper mode, i and ı") << "True" << "iı" << false << "'İI%'" << 1;
-        QTest::newRow("upper mode capitals") << "True" << "şi" << false << "'Şİ%'" << 0;
-        QTest::newRow("true in small letters is off") << "true" << "i" << false << "'I%'" << 0;
-        QTest::newRow("TRUE is off") << "TRUE" << "ı" << false << "'ı%'" << 0;
+        QTest::newRow("upper mode capitals") << "True" << "şi" << false << "'Şİ%'" << 1;
+        QTest::newRow("true in small letters is off") << "true" << "i" << false << "'İ%'" << 1;
+        QTest::newRow("TRUE is off, ı is I") << "TRUE" << "ı" << false << "'I%'" << 0;
     }
 
     void search()
@@ -135,11 +135,58 @@ private slots:
         list.ToolButton2->click();
     }
 
+    // Names stored in any case are found in any case, by Turkish rules on both sides.
+    void turkishNamesAreFoundInAnyCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("contains");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("çağ") << "çağ" << false << QStringList{"ÇAĞLAR GIDA AKIN"};
+        QTest::newRow("şimşek") << "şimşek" << false << QStringList{"şİMŞEK"};
+        QTest::newRow("ışık") << "ışık" << false << QStringList{"Işık İnşaat"};
+        QTest::newRow("dotted İ is not I") << "iş" << false << QStringList{};
+        QTest::newRow("akın inside") << "akın" << true << QStringList{"ÇAĞLAR GIDA AKIN", "ŞAKIN"};
+    }
+
+    void turkishNamesAreFoundInAnyCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, contains);
+        QFETCH(QStringList, found);
+        m_app->addAccount(QStringLiteral("T1"), QStringLiteral("ÇAĞLAR GIDA AKIN"));
+        m_app->addAccount(QStringLiteral("T2"), QStringLiteral("Işık İnşaat"));
+        m_app->addAccount(QStringLiteral("T3"), QStringLiteral("ŞAKIN"));
+        TL_Cari list(nullptr);
+        list.cxCheckBox3->setChecked(contains);
+        testing::type(list.edtSource, typed);
+        QStringList names;
+        for (int row = 0; row < dm->Q_Cari->recordCount(); ++row)
+            names << dm->Q_CariCARI_ADI->valueAt(row).toString();
+        names.sort();
+        QCOMPARE(names, found);
+    }
+
+    // The list is in Turkish alphabetical order, Z first, whatever the case of the names.
+    void listIsInTurkishAlphabeticalOrder()
+    {
+        for (const char *name : {"ağça", "Ayşe", "ÇAKIR", "Cemil", "Dilek", "ılgaz", "İnci", "Irmak", "Zafer", "Özlem",
+                                 "Oya", "şule", "Sinan", "Ümit", "Uğur", "Gül", "Ğ"})
+            m_app->addAccount(QStringLiteral("Z"), QString::fromUtf8(name));
+        m_app->exec(QStringLiteral("UPDATE CARI SET AKTIFLIK = 2 WHERE CARI_KODU <> 'Z'"));
+        TL_Cari list(nullptr);
+        QStringList names;
+        for (int row = 0; row < dm->Q_Cari->recordCount(); ++row)
+            names << dm->Q_CariCARI_ADI->valueAt(row).toString();
+        std::reverse(names.begin(), names.end());
+        QCOMPARE(names, (QStringList{"ağça", "Ayşe", "Cemil", "ÇAKIR", "Dilek", "Gül", "Ğ", "ılgaz", "Irmak", "İnci",
+                                     "Oya", "Özlem", "Sinan", "şule", "Uğur", "Ümit", "Zafer"}));
+    }
+
     void listOpensDescendingAndReloadKeepsTheBox()
     {
         TL_Cari list(nullptr);
         QCOMPARE(dm->Q_Cari->currentRow(), 0);
-        QCOMPARE(dm->Q_CariCARI_ADI->asString(), QStringLiteral("şİMŞEK"));  // byte order, descending
+        QCOMPARE(dm->Q_CariCARI_ADI->asString(), QStringLiteral("XABY GIDA"));  // Turkish order, descending
         QCOMPARE(dm->Q_CariHareket->selectSql(), TL_Cari::kTransactionsOrdered);
         testing::type(list.edtSource, QStringLiteral("ab"));
         QCOMPARE(dm->Q_Cari->recordCount(), 1);

@@ -80,7 +80,7 @@ private slots:
                                          "BAKIYE = :BAKIYE, BT = :BT where CARI_ID = :OLD_CARI_ID"));
         card.setRefreshSql(QStringLiteral("select * from CARI where CARI_ID = :CARI_ID"));
         card.open();
-        QVERIFY(card.fieldByName(QStringLiteral("BORC"))->isNull());
+        QCOMPARE(card.fieldByName(QStringLiteral("BORC"))->asFloat(), 0.0);
 
         fb::Statement voucher(m_second.get(), QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC) VALUES (1, 1, 250)"));
         voucher.execute();

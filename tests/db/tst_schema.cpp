@@ -1,5 +1,6 @@
 #include <testdb.h>
 
+#include <db/turkishsearch.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -48,7 +49,8 @@ private slots:
 
     void totalsFollowEveryChange()
     {
-        QVERIFY(totals(m_a).borc.isNull());
+        // A new account starts at zero on the closed side, so filters on BT find it.
+        checkTotals(m_a, 0, 0, 0, "KAPALI");
         const int debit = addVoucher(m_a, 100, {});
         checkTotals(m_a, 100, 0, 100, "BORCLU");
         const int credit = addVoucher(m_a, {}, 130.5);
@@ -130,6 +132,37 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 1 AND FIS_TIPI = 'B'")).toInt() > 0, true);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 2 AND FIS_TIPI = 'A'")).toInt() > 0, true);
+    }
+
+    // The program's name search and list order are the schema's expression indexes, word for
+    // word: otherwise every keystroke would read the whole table.
+    void nameSearchAndOrderUseTheirIndexes()
+    {
+        fb::Statement search(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
+                                             + db::turkishLike(QStringLiteral("CARI_ADI"), QStringLiteral("çağ%")));
+        QVERIFY2(search.plan().contains(QStringLiteral("INDEX (IX_CARI_ADI_ARAMA)")), qPrintable(search.plan()));
+        fb::Statement list(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ")
+                                           + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC"));
+        QVERIFY2(list.plan().contains(QStringLiteral("ORDER IX_CARI_ADI_SIRA_DESC")), qPrintable(list.plan()));
+    }
+
+    void foldingInTheDatabaseMatchesTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Turkish small letters") << "çağrı ışık iğne şöför ünlü";
+        QTest::newRow("capitals") << "ÇAĞRI IŞIK İĞNE ŞÖFÖR ÜNLÜ";
+        QTest::newRow("mixed, others") << "Ali Veli & Co. 123 é";
+    }
+
+    void foldingInTheDatabaseMatchesTheProgram()
+    {
+        QFETCH(QString, name);
+        const int id = addAccount(name);
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM CARI WHERE CARI_ID = %2")
+                            .arg(db::turkishFoldedColumn(QStringLiteral("CARI_ADI")))
+                            .arg(id))
+                     .toString(),
+                 db::turkishFolded(name));
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <db/turkishsearch.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
 #include <report/preview.h>
@@ -53,6 +54,7 @@ private slots:
         m_ali = m_app->addAccount(QStringLiteral("C1"), QStringLiteral("ALİ ŞEN"));
         m_abc = m_app->addAccount(QStringLiteral("C2"), QStringLiteral("ABC GIDA"));
         m_abd = m_app->addAccount(QStringLiteral("C3"), QStringLiteral("ABD MOBİLYA"));
+        m_app->addAccount(QStringLiteral("C4"), QStringLiteral("AKIN YAPI"));  // no vouchers
         m_app->addVoucher(m_abc, 1500.5, 0, QStringLiteral("2026-01-10"));
         m_app->addVoucher(m_abc, 0, 500, QStringLiteral("2026-02-11"));
         m_app->addVoucher(m_abd, 99, 0, QStringLiteral("2026-03-12"));
@@ -116,10 +118,12 @@ private slots:
         window.cxButton1->click();
         const QString accounts = pdfText(listPdf);
         for (const QString &expected : {QStringLiteral("CARİ LİSTE"), QStringLiteral("ABC GIDA"), QStringLiteral("ABD MOBİLYA"),
-                                        QStringLiteral("ALİ ŞEN"), QStringLiteral("3 cari"), QStringLiteral("1.024,50")})
+                                        QStringLiteral("ALİ ŞEN"), QStringLiteral("AKIN YAPI"), QStringLiteral("4 cari"),
+                                        QStringLiteral("1.024,50")})
             QVERIFY2(accounts.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + accounts));
-        // Ordered by name ascending.
+        // Ordered by name ascending, in Turkish order.
         QVERIFY(accounts.indexOf(QStringLiteral("ABC GIDA")) < accounts.indexOf(QStringLiteral("ABD MOBİLYA")));
+        QVERIFY(accounts.indexOf(QStringLiteral("ABD MOBİLYA")) < accounts.indexOf(QStringLiteral("AKIN YAPI")));
         QVERIFY(accounts.indexOf(QStringLiteral("ABD MOBİLYA")) < accounts.indexOf(QStringLiteral("ALİ ŞEN")));
     }
 
@@ -129,18 +133,23 @@ private slots:
         QTest::addColumn<QList<bool>>("contains");
         QTest::addColumn<QString>("conditions");
         QTest::addColumn<int>("rows");
+        // @NAME@ stands for the name in Turkish capitals (the program's folded expression).
         QTest::newRow("mixed") << QStringList{"ab", "", "x"} << QList<bool>{false, true, false}
-                               << "CARI_KODU LIKE 'AB%' AND CARI_ADI LIKE '%%' AND BT LIKE 'X%'" << 0;
+                               << "CARI_KODU LIKE 'AB%' AND @NAME@ LIKE '%%' AND BT LIKE 'X%'" << 0;
         QTest::newRow("all empty") << QStringList{"", "", ""} << QList<bool>{false, false, false}
-                                   << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%' AND BT LIKE '%'" << 3;
+                                   << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%' AND BT LIKE '%'" << 4;
         QTest::newRow("quote") << QStringList{"", "o'n", ""} << QList<bool>{false, true, false}
-                               << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%O''N%' AND BT LIKE '%'" << 0;
+                               << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%O''N%' AND BT LIKE '%'" << 0;
         QTest::newRow("wildcards kept") << QStringList{"c_", "", "b%"} << QList<bool>{false, false, false}
-                                        << "CARI_KODU LIKE 'C_%' AND CARI_ADI LIKE '%' AND BT LIKE 'B%%'" << 2;
-        QTest::newRow("i becomes I, ş stays") << QStringList{"", "şi", ""} << QList<bool>{false, true, false}
-                                              << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%şI%' AND BT LIKE '%'" << 0;
+                                        << "CARI_KODU LIKE 'C_%' AND @NAME@ LIKE '%' AND BT LIKE 'B%%'" << 2;
+        QTest::newRow("name by Turkish rules") << QStringList{"", "şe", ""} << QList<bool>{false, true, false}
+                                               << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%ŞE%' AND BT LIKE '%'" << 1;
+        QTest::newRow("Akın finds AKIN") << QStringList{"", "Akın", ""} << QList<bool>{false, false, false}
+                                         << "CARI_KODU LIKE '%' AND @NAME@ LIKE 'AKIN%' AND BT LIKE '%'" << 1;
         QTest::newRow("capitals find") << QStringList{"", "ŞEN", "ALACAK"} << QList<bool>{false, true, false}
-                                       << "CARI_KODU LIKE '%' AND CARI_ADI LIKE '%ŞEN%' AND BT LIKE 'ALACAK%'" << 1;
+                                       << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%ŞEN%' AND BT LIKE 'ALACAK%'" << 1;
+        QTest::newRow("new account without vouchers") << QStringList{"C4", "", "KAPALI"} << QList<bool>{false, false, false}
+                                                      << "CARI_KODU LIKE 'C4%' AND @NAME@ LIKE '%' AND BT LIKE 'KAPALI%'" << 1;
     }
 
     void listReportStatement()
@@ -163,7 +172,9 @@ private slots:
         });
         window.cxButton1->click();
         QCOMPARE(ListReportQuery->selectSql(),
-                 QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + conditions + QStringLiteral(" ORDER BY CARI_ADI "));
+                 QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
+                     + QString(conditions).replace(QStringLiteral("@NAME@"), db::turkishFoldedColumn(QStringLiteral("CARI_ADI")))
+                     + QStringLiteral(" ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + u' ');
         QCOMPARE(shownRows, rows);
         QCOMPARE(dm->dataset1->dataSet(), ListReportQuery.data());
         QVERIFY(m_app->dialogs().errors.isEmpty());
@@ -201,7 +212,7 @@ private slots:
             window.cxTextEdit2->setText(QStringLiteral("yok"));
             window.cxButton3->click();
             QCOMPARE(ListReportQuery->selectSql(), Tr_CariListe::kDesignStatement);
-            QCOMPARE(ListReportQuery->recordCount(), 3);
+            QCOMPARE(ListReportQuery->recordCount(), 4);
         }
         QVERIFY(first.isNull());
         QVERIFY(ListReportQuery.isNull());

@@ -1,0 +1,62 @@
+#include "turkishsearch.h"
+
+namespace db {
+namespace {
+
+// Small letters the engine's UPPER leaves alone, and their capitals; i first, before UPPER makes it I.
+constexpr std::pair<char16_t, char16_t> kFold[] = {{u'i', u'İ'}, {u'ı', u'I'}, {u'ş', u'Ş'}, {u'ğ', u'Ğ'},
+                                                    {u'ü', u'Ü'}, {u'ö', u'Ö'}, {u'ç', u'Ç'}};
+// Capitals that follow a Latin letter in the Turkish alphabet: the letter and ÿ (byte 0xFF) sort
+// after every name that goes on with that letter, and before the next letter.
+constexpr std::pair<char16_t, const char16_t *> kOrder[] = {{u'Ç', u"Cÿ"}, {u'Ğ', u"Gÿ"}, {u'İ', u"Iÿ"},
+                                                             {u'Ö', u"Oÿ"}, {u'Ş', u"Sÿ"}, {u'Ü', u"Uÿ"}};
+
+QString replaced(const QString &expression, const QString &from, const QString &to)
+{
+    return QStringLiteral("REPLACE(%1, '%2', '%3')").arg(expression, from, to);
+}
+
+}
+
+QString turkishFoldedColumn(const QString &column)
+{
+    QString expression = column;
+    for (const auto &[small, capital] : kFold)
+        expression = replaced(expression, QString(QChar(small)), QString(QChar(capital)));
+    return QStringLiteral("UPPER(%1)").arg(expression);
+}
+
+QString turkishSortKey(const QString &column)
+{
+    QString expression = turkishFoldedColumn(column);
+    for (const auto &[capital, key] : kOrder)
+        expression = replaced(expression, QString(QChar(capital)), QString::fromUtf16(key));
+    // Nested REPLACE widens the declared length past what an index key may hold.
+    return QStringLiteral("CAST(%1 AS VARCHAR(100))").arg(expression);
+}
+
+QString turkishFolded(const QString &text)
+{
+    QString out = text;
+    for (const auto &[small, capital] : kFold)
+        out.replace(QChar(small), QChar(capital));
+    for (QChar &c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
+QString turkishLike(const QString &column, const QString &pattern)
+{
+    return turkishFoldedColumn(column) + QStringLiteral(" LIKE ") + quotedLiteral(turkishFolded(pattern));
+}
+
+QString quotedLiteral(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+// Names compared and ordered by Turkish rules inside the database. Text is code page 1254 under
+// character set NONE, where the engine's UPPER knows a-z only, so the Turkish letters are mapped
+// by REPLACE first. The expressions are those of the schema's indexes, so searches and the list
+// order stay index-driven; db/schema.sql spells them out and a test holds the two together.
+
+// The column in Turkish capitals: i -> İ, ı -> I, ş ğ ü ö ç -> Ş Ğ Ü Ö Ç, then a-z -> A-Z.
+QString turkishFoldedColumn(const QString &column);
+// A key whose byte order is the Turkish alphabet, case-insensitive:
+// A B C Ç D E F G Ğ H I İ J K L M N O Ö P R S Ş T U Ü V Y Z.
+QString turkishSortKey(const QString &column);
+// Typed text folded as turkishFoldedColumn folds the column.
+QString turkishFolded(const QString &text);
+// "<folded column> LIKE '<folded pattern>'": the pattern's wildcards kept, its quotes doubled.
+QString turkishLike(const QString &column, const QString &pattern);
+// An SQL string literal: in single quotes, each inner quote doubled.
+QString quotedLiteral(const QString &text);
+
+}
