@@ -343,6 +343,12 @@ QVariant call(const Node &node, EvalContext &context)
         need(1);
         return toText(args.at(0)).trimmed();
     }
+    if (f == QLatin1String("COPY")) {
+        // Copy(text, from, count), counted from 1.
+        need(3);
+        const qsizetype from = std::max<qsizetype>(qsizetype(toNumber(args.at(1))), 1) - 1;
+        return toText(args.at(0)).mid(from, std::max<qsizetype>(qsizetype(toNumber(args.at(2))), 0));
+    }
     throw Error(QStringLiteral("Rapor ifadesinde bilinmeyen işlev: %1").arg(f));
 }
 

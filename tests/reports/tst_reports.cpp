@@ -92,6 +92,53 @@ private slots:
         QVERIFY(m_app->dialogs().shown.isEmpty());
     }
 
+    // A book kept by another program: BT padded with blanks, balances without sign, the side in
+    // BT only. The shipped templates read the side from BT's first letter and net the totals.
+    void shippedTemplatesReadBooksOfOtherPrograms()
+    {
+        m_app->exec(QStringLiteral(
+            "EXECUTE BLOCK AS BEGIN "
+            "RDB$SET_CONTEXT('USER_TRANSACTION', 'VELKORA_TOTALS', '1'); "
+            "UPDATE CARI SET BT = 'BORCLU    ' WHERE CARI_ID = %1; "
+            "UPDATE CARI SET BT = 'ALACAKLI  ', BAKIYE = 75 WHERE CARI_ID = %2; "
+            "END").arg(m_abc).arg(m_ali));
+        Tr_CariListe window(nullptr);
+        QStringList lines;
+        ui::queueModalHandler([&](QDialog *window) {
+            lines = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0).split(u'\n');
+            window->close();
+        });
+        window.cxButton1->click();
+        // Each row ends in its balance and its side: ABC 1.000,50 B, ALİ ŞEN 75,00 A.
+        const auto sideOf = [&](const QString &name) {
+            const qsizetype at = lines.indexOf(name);
+            for (qsizetype i = at; at >= 0 && i < lines.size(); ++i) {
+                if (lines.at(i).size() == 1)
+                    return lines.at(i);
+            }
+            return QStringLiteral("<none>");
+        };
+        QCOMPARE(sideOf(QStringLiteral("ABC GIDA")), QStringLiteral("B"));
+        QCOMPARE(sideOf(QStringLiteral("ALİ ŞEN")), QStringLiteral("A"));
+        // Debit 1.599,50 less credit 575,00, whatever sign the balances were kept with.
+        QVERIFY2(lines.contains(QStringLiteral("1.024,50")), qPrintable(lines.join(u'|')));
+        QVERIFY(!lines.contains(QStringLiteral("1.174,50")));
+
+        // The statement prints nothing where the tax office and number are empty.
+        TL_Cari list(nullptr);
+        QString text;
+        for (const int account : {m_abd, m_abc}) {
+            QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), account));
+            ui::queueModalHandler([&](QDialog *window) {
+                text = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+                window->close();
+            });
+            list.ToolButton18->click();
+            QVERIFY2(!text.contains(QStringLiteral(": /")), qPrintable(text));
+        }
+        QVERIFY2(text.contains(QStringLiteral(": 9876543210")), qPrintable(text));
+    }
+
     void shippedTemplatesPrintToPdf()
     {
         TL_Cari list(nullptr);
