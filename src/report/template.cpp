@@ -1,5 +1,9 @@
 #include "template.h"
 
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include "error.h"
 
 #include <QFile>
@@ -165,6 +169,9 @@ void Template::clear()
 {
     m_doc = QDomDocument();
     m_fileName.clear();
+    m_orderByName.clear();
+    m_orderByTag.clear();
+    m_standalone.clear();
 }
 
 bool Template::isEmpty() const
@@ -178,6 +185,7 @@ void Template::ensureRoot()
         return;
     m_doc.appendChild(m_doc.createProcessingInstruction(QStringLiteral("xml"),
                                                         QStringLiteral("version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"")));
+    m_standalone = QStringLiteral("no");
     QDomElement root = m_doc.createElement(QStringLiteral("TfrxReport"));
     root.setAttribute(QStringLiteral("Version"), QStringLiteral("5.0"));
     root.setAttribute(QStringLiteral("PreviewOptions.Zoom"), QStringLiteral("1"));
@@ -210,11 +218,99 @@ void Template::loadXml(const QByteArray &xml)
     if (doc.documentElement().tagName() != QLatin1String("TfrxReport"))
         throw Error(QStringLiteral("Bu dosya bir rapor şablonu değil (kök öğe: %1).").arg(doc.documentElement().tagName()));
     m_doc = doc;
+    recordAttributeOrder(xml);
+    // The declaration's standalone is kept; its encoding becomes the one the file is written in.
+    const QDomNode first = m_doc.firstChild();
+    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml")) {
+        static const QRegularExpression standalone(QStringLiteral("standalone\\s*=\\s*[\"']([^\"']*)[\"']"));
+        m_standalone = standalone.match(first.toProcessingInstruction().data()).captured(1);
+    }
+}
+
+void Template::recordAttributeOrder(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString tag = reader.name().toString();
+        QStringList names;
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            names.append(attribute.qualifiedName().toString());
+        const QString name = reader.attributes().value(QStringLiteral("Name")).toString();
+        if (!name.isEmpty())
+            m_orderByName.insert(tag + u'/' + name, names);
+        QStringList &byTag = m_orderByTag[tag];
+        for (const QString &attribute : names) {
+            if (!byTag.contains(attribute))
+                byTag.append(attribute);
+        }
+    }
+}
+
+QStringList Template::attributeOrder(const QDomElement &element) const
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    QStringList present;
+    for (int i = 0; i < attributes.count(); ++i)
+        present.append(attributes.item(i).nodeName());
+    const QString key = element.tagName() + u'/' + element.attribute(QStringLiteral("Name"));
+    QStringList order;
+    for (const QStringList &known : {m_orderByName.value(key), m_orderByTag.value(element.tagName())}) {
+        for (const QString &name : known) {
+            if (present.contains(name) && !order.contains(name))
+                order.append(name);
+        }
+    }
+    // Attributes no loaded element had come last, in a fixed order, so two saves write the same bytes.
+    present.sort();
+    for (const QString &name : present) {
+        if (!order.contains(name))
+            order.append(name);
+    }
+    return order;
+}
+
+void Template::writeElement(QXmlStreamWriter &writer, const QDomElement &element) const
+{
+    writer.writeStartElement(element.tagName());
+    for (const QString &name : attributeOrder(element))
+        writer.writeAttribute(name, element.attribute(name));
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            writeElement(writer, child.toElement());
+        else if (child.isCDATASection())
+            writer.writeCDATA(child.toCDATASection().data());
+        else if (child.isText())
+            writer.writeCharacters(child.toText().data());
+        else if (child.isComment())
+            writer.writeComment(child.toComment().data());
+        else if (child.isProcessingInstruction())
+            writer.writeProcessingInstruction(child.nodeName(), child.toProcessingInstruction().data());
+    }
+    writer.writeEndElement();
 }
 
 QByteArray Template::toXml() const
 {
-    return m_doc.toByteArray(2);
+    // Written by hand rather than by the DOM: in UTF-8 under a declaration that says so (the DOM
+    // kept a loaded windows-1254 declaration over UTF-8 bytes), attributes in their loaded order.
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"";
+    if (!m_standalone.isEmpty())
+        xml += " standalone=\"" + m_standalone.toUtf8() + '"';
+    xml += "?>";
+    QByteArray body;
+    QXmlStreamWriter writer(&body);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    for (QDomNode node = m_doc.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isElement())
+            writeElement(writer, node.toElement());
+        else if (node.isComment())
+            writer.writeComment(node.toComment().data());
+    }
+    writer.writeEndDocument();
+    return xml + body;
 }
 
 void Template::save(const QString &path) const

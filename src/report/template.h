@@ -3,6 +3,10 @@
 #include <QColor>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QStringList>
+
+class QXmlStreamWriter;
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -82,9 +86,17 @@ public:
 
 private:
     void ensureRoot();
+    // The order of attributes as loaded, which the DOM does not keep: by element (tag and Name),
+    // and per tag for elements loaded without a name or added later.
+    void recordAttributeOrder(const QByteArray &xml);
+    QStringList attributeOrder(const QDomElement &element) const;
+    void writeElement(QXmlStreamWriter &writer, const QDomElement &element) const;
 
     QDomDocument m_doc;
     QString m_fileName;
+    QHash<QString, QStringList> m_orderByName;
+    QHash<QString, QStringList> m_orderByTag;
+    QString m_standalone;
 };
 
 }

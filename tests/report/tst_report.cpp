@@ -7,6 +7,8 @@
 #include <report/template.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +88,43 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
+    // A template declared as windows-1254 is saved as UTF-8 under a matching declaration (the
+    // text survives any number of saves), with its standalone and its attribute order as loaded.
+    void savingKeepsTextStandaloneAndAttributeOrder()
+    {
+        const QString xml = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"windows-1254\" standalone=\"yes\"?>\n"
+            "<TfrxReport Version=\"5.0\" Zeta=\"1\" Alpha=\"2\">"
+            "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\">"
+            "<TfrxReportTitle Name=\"ReportTitle1\" Top=\"0\" Left=\"0\" Width=\"700\" Height=\"30\">"
+            "<TfrxMemoView Name=\"Memo1\" Text=\"CARİ HESAP EKSTRESİ ığüşöç\" Width=\"300\" Left=\"0\" Top=\"0\" Height=\"20\"/>"
+            "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
+        QStringEncoder toCp1254("windows-1254");
+        const QByteArray bytes = toCp1254.encode(xml);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.fr3"));
+        report::Template tpl;
+        tpl.loadXml(bytes);
+        tpl.save(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray first = file.readAll();
+        file.close();
+        QVERIFY(first.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"));
+        QVERIFY(first.contains("<TfrxReport Version=\"5.0\" Zeta=\"1\" Alpha=\"2\">"));
+        QVERIFY(first.contains("Name=\"Memo1\" Text=\"CARİ HESAP EKSTRESİ ığüşöç\" Width=\"300\" Left=\"0\" Top=\"0\" Height=\"20\""));
+        for (int round = 0; round < 2; ++round) {
+            report::Template again;
+            QVERIFY(again.load(path));
+            QCOMPARE(again.findByName(QStringLiteral("Memo1")).attribute(QStringLiteral("Text")),
+                     QStringLiteral("CARİ HESAP EKSTRESİ ığüşöç"));
+            again.save(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), first);  // every save writes the same bytes
+            file.close();
+        }
+    }
+
     void expressions_data()
     {
         QTest::addColumn<QString>("expression");
