@@ -10,6 +10,7 @@
 #include <ui/look.h>
 #include <ui/modal.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -627,15 +628,41 @@ QDomElement DesignerWindow::bestBandFor(const QString &dataset) const
     return bands.value(0);
 }
 
-QPointF DesignerWindow::freeSpot(const QDomElement &band, double width) const
+QPointF DesignerWindow::freeSpot(const QDomElement &band, double width, double height) const
 {
-    double right = 0;
-    for (const QDomElement &obj : m_tpl.objects(band))
-        right = std::max(right, objectRect(obj).right());
+    // The first place, row by row and left to right, where the new object covers nothing;
+    // below everything (the band grows) when the band is full.
+    QList<QRectF> taken;
+    double bottom = 0;
+    for (const QDomElement &obj : m_tpl.objects(band)) {
+        taken.append(objectRect(obj));
+        bottom = std::max(bottom, taken.last().bottom());
+    }
     const double bandWidth = number(band, QStringLiteral("Width"), 718);
-    if (right + width > bandWidth)
-        right = 0;
-    return {right, 0};
+    const double bandHeight = number(band, QStringLiteral("Height"));
+    QList<double> lefts = {0};
+    QList<double> tops = {0};
+    for (const QRectF &r : taken) {
+        lefts.append(r.right());
+        tops.append(r.bottom());
+    }
+    std::sort(lefts.begin(), lefts.end());
+    std::sort(tops.begin(), tops.end());
+    for (const double top : tops) {
+        if (top + height > bandHeight)
+            break;
+        for (const double left : lefts) {
+            const QRectF candidate(left, top, width, height);
+            if (candidate.right() > bandWidth)
+                break;
+            const bool free = std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF &r) {
+                return r.intersects(candidate.adjusted(0.5, 0.5, -0.5, -0.5));
+            });
+            if (free)
+                return candidate.topLeft();
+        }
+    }
+    return {0, bottom};
 }
 
 QDomElement DesignerWindow::addText(const QString &text, QDomElement band, QPointF at)
@@ -651,7 +678,7 @@ QDomElement DesignerWindow::addText(const QString &text, QDomElement band, QPoin
     const double width = 120;
     const double height = std::min(22.0, std::max(18.0, number(band, QStringLiteral("Height")) - 2));
     if (at.x() < 0)
-        at = freeSpot(band, width);
+        at = freeSpot(band, width, height);
     beginChange();
     QDomElement memo = m_tpl.addMemo(band, QRectF(at, QSizeF(width, height)), text);
     if (number(band, QStringLiteral("Height")) < at.y() + height)
@@ -699,7 +726,8 @@ QDomElement DesignerWindow::addShape()
     beginChange();
     QDomElement shape = m_tpl.document().createElement(QStringLiteral("TfrxShapeView"));
     shape.setAttribute(QStringLiteral("Name"), m_tpl.uniqueName(QStringLiteral("Shape")));
-    setObjectRect(shape, QRectF(freeSpot(band, 80), QSizeF(80, std::max(10.0, number(band, QStringLiteral("Height")) - 2))));
+    const QSizeF shapeSize(80, std::max(10.0, number(band, QStringLiteral("Height")) - 2));
+    setObjectRect(shape, QRectF(freeSpot(band, shapeSize.width(), shapeSize.height()), shapeSize));
     shape.setAttribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
     band.appendChild(shape);
     endChange();
@@ -723,7 +751,7 @@ QDomElement DesignerWindow::addPicture(const QString &imageFile)
     QDomElement picture = m_tpl.document().createElement(QStringLiteral("TfrxPictureView"));
     picture.setAttribute(QStringLiteral("Name"), m_tpl.uniqueName(QStringLiteral("Picture")));
     const QSizeF size = QSizeF(image.size()).scaled(QSizeF(150, 100), Qt::KeepAspectRatio);
-    setObjectRect(picture, QRectF(freeSpot(band, size.width()), size));
+    setObjectRect(picture, QRectF(freeSpot(band, size.width(), size.height()), size));
     picture.setAttribute(QStringLiteral("Picture.PropData"), QString::fromLatin1(bytes.toHex()).toUpper());
     band.appendChild(picture);
     if (number(band, QStringLiteral("Height")) < size.height())
@@ -799,8 +827,24 @@ void DesignerWindow::showPageSetup()
         pageSetup(settings.paperMm.width(), settings.paperMm.height(), settings.landscape, settings.marginMm);
 }
 
+void DesignerWindow::commitPendingEdit()
+{
+    // A value typed into the panel but not yet confirmed (Enter or the focus leaving): toolbar
+    // buttons and shortcuts take no focus, so without this "Kaydet" would keep the old value.
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_propertyPages->isAncestorOf(focused))
+        return;
+    if (auto *box = qobject_cast<QAbstractSpinBox *>(focused)) {
+        box->interpretText();
+        emit box->editingFinished();
+    } else if (auto *line = qobject_cast<QLineEdit *>(focused)) {
+        emit line->editingFinished();
+    }
+}
+
 bool DesignerWindow::save()
 {
+    commitPendingEdit();
     if (m_tpl.fileName().isEmpty())
         return saveAs();
     m_tpl.save(m_tpl.fileName());
@@ -810,6 +854,7 @@ bool DesignerWindow::save()
 
 bool DesignerWindow::saveAs()
 {
+    commitPendingEdit();
     const auto path = ui::saveFileName(this, QStringLiteral("Rapor şablonunu kaydet"), m_tpl.fileName(),
                                        QStringLiteral("Rapor şablonu (*.fr3)"), QStringLiteral(".fr3"));
     if (!path)
@@ -824,6 +869,7 @@ bool DesignerWindow::saveAs()
 
 void DesignerWindow::reject()
 {
+    commitPendingEdit();
     if (m_modified) {
         bool saved = true;
         const bool wantSave = ui::dialogs().question(this, QStringLiteral("Şablonda kaydedilmemiş değişiklikler var. Kaydedilsin mi?"));
@@ -934,6 +980,7 @@ void DesignerWindow::buildProperties()
     m_propertyPages->addWidget(bandPage);
 
     auto onNumber = [this](QDoubleSpinBox *box, const QString &name) {
+        box->setObjectName(QStringLiteral("property.") + name);
         connect(box, &QDoubleSpinBox::editingFinished, this, [this, box, name] { applyProperty(name, QString::number(box->value())); });
     };
     onNumber(m_left, QStringLiteral("Left"));
@@ -941,6 +988,7 @@ void DesignerWindow::buildProperties()
     onNumber(m_width, QStringLiteral("Width"));
     onNumber(m_height, QStringLiteral("Height"));
     onNumber(m_bandHeight, QStringLiteral("Height"));
+    m_bandHeight->setObjectName(QStringLiteral("property.BandHeight"));
     connect(m_name, &QLineEdit::editingFinished, this, [this] { applyProperty(QStringLiteral("Name"), m_name->text()); });
     connect(m_bandName, &QLineEdit::editingFinished, this, [this] { applyProperty(QStringLiteral("Name"), m_bandName->text()); });
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] { applyProperty(QStringLiteral("Text"), m_text->toPlainText()); });

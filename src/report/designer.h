@@ -110,12 +110,14 @@ private:
     friend class DesignCanvas;
     void buildProperties();
     void applyProperty(const QString &name, const QString &value);
+    // Takes a value still being typed in the property panel.
+    void commitPendingEdit();
     void rebuildFieldList();
     void showPageSetup();
     void restore(const QByteArray &xml);
     void updateActions();
     QDomElement bestBandFor(const QString &dataset) const;
-    QPointF freeSpot(const QDomElement &band, double width) const;
+    QPointF freeSpot(const QDomElement &band, double width, double height) const;
 
     Template &m_tpl;
     QList<DataSource *> m_sources;

@@ -8,9 +8,12 @@
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
 #include <report/preview.h>
+#include <report/template.h>
 #include <ui/modal.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -295,6 +298,46 @@ private slots:
         list.ToolButton27->click();
         QCOMPARE(m_app->dialogs().shown, QStringList{QStringLiteral("Rapor şablonunu kaydet")});
         QVERIFY(QFile::exists(saved + QStringLiteral(".fr3")));
+    }
+
+    // A number typed into the property panel counts at "Kaydet" without Enter; a field added
+    // from the list covers no other object of its band.
+    void designerKeepsTypedValuesAndPlacesFieldsOnFreeSpots()
+    {
+        TL_Cari list(nullptr);
+        const QString path = m_app->folder() + QStringLiteral("/rapor/CariExtre.fr3");
+        QRectF added;
+        QList<QRectF> others;
+        const auto rectOf = [](const QDomElement &e) {
+            return QRectF(report::number(e, QStringLiteral("Left")), report::number(e, QStringLiteral("Top")),
+                          report::number(e, QStringLiteral("Width")), report::number(e, QStringLiteral("Height")));
+        };
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *designer = qobject_cast<report::DesignerWindow *>(window);
+            QApplication::setActiveWindow(designer);
+            designer->select(designer->tpl().findByName(QStringLiteral("Memo13")));
+            auto *left = designer->findChild<QDoubleSpinBox *>(QStringLiteral("property.Left"));
+            left->setFocus();
+            left->selectAll();
+            QTest::keyClicks(left, QStringLiteral("123"));
+            QVERIFY(designer->save());
+
+            const QDomElement memo = designer->addField(QStringLiteral("ds_1"), QStringLiteral("TELEFON"));
+            added = rectOf(memo);
+            for (const QDomElement &obj : designer->tpl().objects(memo.parentNode().toElement())) {
+                if (obj != memo)
+                    others.append(rectOf(obj));
+            }
+            designer->save();
+            designer->close();
+        });
+        list.ToolButton27->click();
+        report::Template saved;
+        QVERIFY(saved.load(path));
+        QCOMPARE(saved.findByName(QStringLiteral("Memo13")).attribute(QStringLiteral("Left")), QStringLiteral("123"));
+        QVERIFY(!others.isEmpty());
+        for (const QRectF &r : others)
+            QVERIFY2(!r.intersects(added.adjusted(0.5, 0.5, -0.5, -0.5)), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(added.x()).arg(added.y()).arg(added.width()).arg(added.height())));
     }
 
     void designedTemplateIsUsedByTheNextStatement()
