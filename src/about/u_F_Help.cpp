@@ -2,7 +2,11 @@
 
 #include <ui/look.h>
 
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
+#include <tuple>
 #include <QPalette>
 
 QPointer<TF_Help> F_Help;
@@ -40,10 +44,18 @@ TF_Help::TF_Help(QWidget *owner)
     panel->setGeometry(0, 0, 617, 274);
     ui::setBackground(panel, ui::kButtonFace);
     const QFont labelFont = ui::font(QStringLiteral("Courier New"), 19, true);
+    // Values start at 280 pixels, or further right when the installed font's widest caption
+    // would reach them ("Uygulama Geliştirme :" fills 240 pixels from 40 exactly).
+    const QFontMetrics metrics(labelFont);
+    int valueLeft = 280;
+    for (const Row &row : kRows)
+        valueLeft = std::max(valueLeft, 40 + metrics.horizontalAdvance(QString::fromUtf8(row.caption)) + 12);
     for (const Row &row : kRows) {
         const int top = 40 + (row.row - 1) * 20;
-        for (const auto &[left, text] : {std::pair{40, row.caption}, std::pair{280, row.value}}) {
+        for (const auto &[left, text, kind] :
+             {std::tuple{40, row.caption, "caption"}, std::tuple{valueLeft, row.value, "value"}}) {
             auto *label = new QLabel(QString::fromUtf8(text), panel);
+            label->setObjectName(QString::fromLatin1(kind) + QString::number(row.row));
             label->setFont(labelFont);
             label->setForegroundRole(QPalette::WindowText);
             label->move(left, top);
@@ -51,6 +63,11 @@ TF_Help::TF_Help(QWidget *owner)
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         }
     }
+    int widestValue = 0;
+    for (const Row &row : kRows)
+        widestValue = std::max(widestValue, metrics.horizontalAdvance(QString::fromUtf8(row.value)));
+    resize(std::max(width(), valueLeft + widestValue + 20), height());
+    panel->resize(size());
 }
 
 QList<QPair<QString, QString>> TF_Help::rows() const

@@ -381,6 +381,7 @@ void TL_Cari::loadStatement()
     dm->dataset2->setDataSet(dm->Q_CariHareket);
     ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3");
     dm->Report->loadFromFile(ScratchText1, false);
+    dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());
 }
 
 void TL_Cari::ToolButton18Click()

@@ -1,5 +1,7 @@
 #include "preview.h"
 
+#include <QRegularExpression>
+
 #include "error.h"
 #include "pagesetup.h"
 
@@ -288,7 +290,10 @@ bool PreviewWindow::findNext(const QString &text)
 
 void PreviewWindow::exportPdf()
 {
-    const auto path = ui::saveFileName(this, QStringLiteral("PDF olarak kaydet"), QString(),
+    // The report's title is the file name offered.
+    QString suggested = windowTitle();
+    suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    const auto path = ui::saveFileName(this, QStringLiteral("PDF olarak kaydet"), suggested,
                                        QStringLiteral("PDF belgesi (*.pdf)"), QStringLiteral(".pdf"));
     if (path)
         m_report.exportPdf(*path, windowTitle());

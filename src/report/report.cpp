@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <QFileInfo>
+
 #include "designer.h"
 #include "engine.h"
 #include "error.h"
@@ -19,6 +21,7 @@ Report::Report(QObject *parent)
 bool Report::loadFromFile(const QString &path, bool failIfMissing)
 {
     m_template.clear();
+    m_subject.clear();
     const bool found = m_template.load(path);
     if (!found && failIfMissing)
         throw Error(QStringLiteral("Rapor şablonu bulunamadı: %1").arg(path));
@@ -57,7 +60,19 @@ void Report::showReport(bool clearLastReport, QWidget *parent)
     Q_UNUSED(clearLastReport);
     m_last = prepare();
     PreviewWindow preview(m_last, [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
+    preview.setWindowTitle(title());
     ui::execModal(&preview);
+}
+
+QString Report::title() const
+{
+    // The template's own name, else its file's; what the report is about after it.
+    QString name = m_template.root().attribute(QStringLiteral("ReportOptions.Name"));
+    if (name.isEmpty())
+        name = QFileInfo(m_template.fileName()).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("Rapor");
+    return m_subject.isEmpty() ? name : name + QStringLiteral(" - ") + m_subject;
 }
 
 void Report::designReport(bool modal, bool mdiChild, QWidget *parent)

@@ -28,6 +28,10 @@ public:
     // Clears everything, then reads the template; a missing file leaves the report empty.
     bool loadFromFile(const QString &path, bool failIfMissing = false);
     Template &tpl() { return m_template; }
+    // What the report is about (an account's name), shown after the report's name in the
+    // preview's title and in an exported PDF's; loading a template clears it.
+    void setSubject(const QString &subject) { m_subject = subject; }
+    QString title() const;
 
     PreparedReport prepare();
     // Prepares and shows the preview, modal; returns when it closes.
@@ -42,6 +46,7 @@ private:
     PreparedReport prepareWithLayout(const QPageLayout *layout);
 
     Template m_template;
+    QString m_subject;
     QList<DataSource *> m_sources;
     PreparedReport m_last;
 };

@@ -20,19 +20,35 @@ QString shown(const QString &text)
     return out;
 }
 
+}
+
+QWidget *dialogAnchor(QWidget *parent)
+{
+    // A window not yet on screen (the login while it starts) stands at the top-left corner;
+    // a box centred on it would too. Such a box goes over the nearest window that shows, or
+    // in the middle of the screen.
+    for (QWidget *w = parent ? parent->window() : nullptr; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+namespace {
+
 class WidgetDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
     }
 
     bool question(QWidget *parent, const QString &text, bool yesIsDefault) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Yes | QMessageBox::No, dialogAnchor(parent));
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
         box.setDefaultButton(yesIsDefault ? QMessageBox::Yes : QMessageBox::No);
@@ -42,7 +58,7 @@ public:
 
     void plainMessage(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
     }
@@ -50,7 +66,7 @@ public:
     std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
                                  const QString &value) override
     {
-        QInputDialog dialog(parent);
+        QInputDialog dialog(dialogAnchor(parent));
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
         dialog.setTextValue(value);
@@ -66,8 +82,8 @@ public:
     std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption, const QString &directory,
                                     const QString &filter) override
     {
-        const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, directory, filter)
-                                    : QFileDialog::getOpenFileName(parent, caption, directory, filter);
+        const QString chosen = save ? QFileDialog::getSaveFileName(dialogAnchor(parent), caption, directory, filter)
+                                    : QFileDialog::getOpenFileName(dialogAnchor(parent), caption, directory, filter);
         if (chosen.isEmpty())
             return std::nullopt;
         return chosen;
@@ -75,7 +91,7 @@ public:
 
     void error(QWidget *parent, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
     }

@@ -32,6 +32,9 @@ public:
 
 Dialogs &dialogs();
 
+// What a dialog for parent is centred over: its nearest window on screen, or none (the screen).
+QWidget *dialogAnchor(QWidget *parent);
+
 // A file to save to, with the extension (".pdf") added when the user left it off.
 std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                     const QString &filter, const QString &extension);

@@ -13,6 +13,7 @@
 #include <fb/connection.h>
 #include <fb/statement.h>
 #include <ui/appfolder.h>
+#include <ui/dialogs.h>
 #include <ui/modal.h>
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <ui/dbeditors.h>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -278,6 +280,34 @@ private slots:
         QCOMPARE(seen.size(), 2);
         QVERIFY(seen.at(0).isNull() && seen.at(1).isNull());
         QCOMPARE(ui::pendingModalHandlers(), 0);
+    }
+
+    // Every caption of the about window ends before its value begins, whatever the installed font.
+    void aboutCaptionsDoNotRunIntoTheirValues()
+    {
+        TF_Help help(nullptr);
+        for (int row : {1, 2, 3, 4, 5, 6, 7}) {
+            auto *caption = help.findChild<QLabel *>(QStringLiteral("caption%1").arg(row));
+            auto *value = help.findChild<QLabel *>(QStringLiteral("value%1").arg(row));
+            QVERIFY(caption && value);
+            QVERIFY2(caption->geometry().left() + caption->fontMetrics().horizontalAdvance(caption->text()) + 6
+                         <= value->geometry().left(),
+                     qPrintable(caption->text()));
+            QVERIFY(value->geometry().right() < help.width());
+        }
+    }
+
+    // A box for a window not yet on screen is centred over the nearest window that shows, or the screen.
+    void dialogsAnchorToAWindowOnScreen()
+    {
+        QWidget main;
+        QDialog login(&main);
+        QCOMPARE(ui::dialogAnchor(&login), nullptr);
+        main.show();
+        QCOMPARE(ui::dialogAnchor(&login), &main);
+        login.show();
+        QCOMPARE(ui::dialogAnchor(&login), &login);
+        QCOMPARE(ui::dialogAnchor(nullptr), nullptr);
     }
 
     void commandsOpenAndDestroyFreshWindows()

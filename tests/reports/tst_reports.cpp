@@ -43,6 +43,14 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+QString pdfInfo(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 }
 
 class TestReports : public QObject
@@ -154,6 +162,8 @@ private slots:
         });
         list.ToolButton18->click();
         const QString statement = pdfText(statementPdf);
+        // The document is titled after the report and the account, not after the window.
+        QVERIFY2(pdfInfo(statementPdf).contains(QStringLiteral("Cari Hesap Ekstresi - ABC GIDA")), qPrintable(pdfInfo(statementPdf)));
         for (const QString &expected : {QStringLiteral("CARİ HESAP EKSTRESİ"), QStringLiteral("ABC GIDA"),
                                         QStringLiteral("10.01.2026"), QStringLiteral("1.500,50"), QStringLiteral("Sayfa 1 / 1")})
             QVERIFY2(statement.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + statement));
