@@ -4,6 +4,8 @@
 
 #include <about/u_F_Help.h>
 #include <accounts/u_L_Cari.h>
+#include <explorer/u_w_CariHareker.h>
+#include <params/u_F_Ayarlar.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/u_dm.h>
@@ -98,11 +100,9 @@ TL_AnaMenu::TL_AnaMenu()
     layout->addWidget(Image1, 1);
     setCentralWidget(Panel1);
 
-    // Windows not built yet stay disabled.
-    ToolButton2->setEnabled(false);
-    ToolButton5->setEnabled(false);
-
     connect(ToolButton1, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton1Click));
+    connect(ToolButton2, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton2Click));
+    connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton5Click));
     connect(ToolButton6, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton6Click));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
@@ -160,6 +160,16 @@ void TL_AnaMenu::FormShow()
 void TL_AnaMenu::ToolButton1Click()
 {
     openModal(this, L_Cari);
+}
+
+void TL_AnaMenu::ToolButton2Click()
+{
+    openModal(this, w_CariHareker);
+}
+
+void TL_AnaMenu::ToolButton5Click()
+{
+    openModal(this, F_Ayarlar);
 }
 
 void TL_AnaMenu::ToolButton6Click()

@@ -19,6 +19,8 @@ public:
 
     void FormShow();
     void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton5Click();
     void ToolButton6Click();
     void CariListe1Click();
     void ToolButton7Click();

@@ -5,6 +5,8 @@
 #include <app/u_F_Giris.h>
 #include <accounts/u_L_Cari.h>
 #include <app/u_L_AnaMenu.h>
+#include <explorer/u_w_CariHareker.h>
+#include <params/u_F_Ayarlar.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/Degiskenler.h>
@@ -346,10 +348,21 @@ private slots:
             capture(window);
         });
         L_AnaMenu->ToolButton6->click();
-        QCOMPARE(seen.size(), 4);
+        ui::queueModalHandler([&](QDialog *window) {
+            QCOMPARE(static_cast<QDialog *>(w_CariHareker.data()), window);
+            capture(window);
+        });
+        L_AnaMenu->ToolButton2->click();
+        ui::queueModalHandler([&](QDialog *window) {
+            QCOMPARE(static_cast<QDialog *>(F_Ayarlar.data()), window);
+            capture(window);
+        });
+        L_AnaMenu->ToolButton5->click();
+        QCOMPARE(seen.size(), 6);
         for (const auto &window : seen)
             QVERIFY(window.isNull());
-        QVERIFY(!L_AnaMenu->ToolButton2->isEnabled());
+        for (QToolButton *button : L_AnaMenu->findChildren<QToolButton *>())
+            QVERIFY(button->isEnabled());
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+
+namespace ui {
+class DataGrid;
+}
+
+// The saved-transaction explorer: every active voucher of every account, searched as one types.
+class Tw_CariHareker : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit Tw_CariHareker(QWidget *owner);
+
+    void FormCreate();
+    void cxTextEdit1PropertiesChange();
+    void zelletir1Click();
+    void Kayder1Click();
+    void cxButton1Click();
+
+    QWidget *Panel1;
+    QGroupBox *cxRadioGroup1;
+    QButtonGroup *radioItems;
+    QPushButton *cxButton1;
+    QWidget *Panel2;
+    QLineEdit *cxTextEdit1;
+    QCheckBox *cxCheckBox3;
+    ui::DataGrid *cxGrid1;
+    QMenu *PopupMenu1;
+
+    static const QString kAllRows;
+    static const QString kSearch;
+
+private:
+    // The column of the chosen search option; empty when none is chosen.
+    QString searchColumn() const;
+};
+
+extern QPointer<Tw_CariHareker> w_CariHareker;

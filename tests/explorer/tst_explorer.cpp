@@ -1,0 +1,126 @@
+#include <appfixture.h>
+#include <typing.h>
+
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <db/turkishsearch.h>
+#include <explorer/u_w_CariHareker.h>
+#include <ui/datagrid.h>
+#include <ui/modal.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestExplorer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<testing::AppFixture>();
+        const int caglar = m_app->addAccount(QStringLiteral("K1"), QStringLiteral("ÇAĞLAR GIDA"));
+        const int oneil = m_app->addAccount(QStringLiteral("K2"), QStringLiteral("O'NEIL LTD"));
+        const int sule = m_app->addAccount(QStringLiteral("K3"), QStringLiteral("şule ışık"));
+        typed(m_app->addVoucher(caglar, 100, 0), QStringLiteral("NAKİT ÖDEME"));
+        typed(m_app->addVoucher(caglar, 0, 40), QStringLiteral("TAHSİLAT"));
+        typed(m_app->addVoucher(oneil, 10, 0), QStringLiteral("SATIŞ FATURASI"));
+        typed(m_app->addVoucher(sule, 0, 5), QStringLiteral("ALIŞ FATURASI"));
+        const int deleted = m_app->addVoucher(caglar, 999, 0);
+        m_app->exec(QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 2, ISLEM_TIPI = 'NAKİT ÖDEME' WHERE SN = %1").arg(deleted));
+    }
+
+    void cleanup() { m_app.reset(); }
+
+    void opensOnEveryActiveTransaction()
+    {
+        Tw_CariHareker explorer(nullptr);
+        QCOMPARE(explorer.windowTitle(), QStringLiteral("Kayıtlı Cari Hareket Gezgini "));
+        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);
+        QCOMPARE(dm->w_CariHareket->recordCount(), 4);  // the deleted one never shows
+        QCOMPARE(dm->w_CariHareket->currentRow(), 0);
+        QCOMPARE(explorer.radioItems->checkedId(), -1);
+        QCOMPARE(explorer.cxGrid1->columnWidth(explorer.cxGrid1->columnIndex(QStringLiteral("CARI_ADI"))), 118);
+        QCOMPARE(explorer.cxGrid1->model()->columnCount(), 21);
+    }
+
+    void searchWithoutAnOptionSaysSoOnEveryKey()
+    {
+        Tw_CariHareker explorer(nullptr);
+        testing::type(explorer.cxTextEdit1, QStringLiteral("ab"));
+        QCOMPARE(m_app->dialogs().shown, (QStringList{QStringLiteral("Bir arama opsiyonu seçiniz"),
+                                                      QStringLiteral("Bir arama opsiyonu seçiniz")}));
+        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);
+        QCOMPARE(dm->w_CariHareket->recordCount(), 4);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("contains");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("name prefix, small Turkish letters") << 0 << "çağ" << false << "'ÇAĞ%'" << 2;
+        QTest::newRow("name inside") << 0 << "ışı" << true << "'%IŞI%'" << 1;
+        QTest::newRow("name with a quote") << 0 << "o'n" << false << "'O''N%'" << 1;
+        QTest::newRow("type prefix") << 1 << "nakit" << false << "'NAKİT%'" << 1;
+        QTest::newRow("type inside") << 1 << "fatura" << true << "'%FATURA%'" << 2;
+        QTest::newRow("kind") << 2 << "bo" << false << "'BO%'" << 2;
+        QTest::newRow("kind inside, no match") << 2 << "x" << true << "'%X%'" << 0;
+    }
+
+    void search()
+    {
+        QFETCH(int, option);
+        QFETCH(QString, typed);
+        QFETCH(bool, contains);
+        QFETCH(QString, pattern);
+        QFETCH(int, rows);
+        Tw_CariHareker explorer(nullptr);
+        explorer.radioItems->button(option)->setChecked(true);
+        explorer.cxCheckBox3->setChecked(contains);
+        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);  // choosing alone does not search
+        testing::type(explorer.cxTextEdit1, typed);
+        const QString column = QStringList{"CARI_ADI", "ISLEM_TIPI", "TURU"}.at(option);
+        QCOMPARE(dm->w_CariHareket->selectSql(),
+                 Tw_CariHareker::kSearch + db::turkishFoldedColumn(column) + QStringLiteral(" LIKE ") + pattern);
+        QCOMPARE(ScratchText1, pattern);
+        QCOMPARE(ScratchText5, column);
+        QCOMPARE(dm->w_CariHareket->recordCount(), rows);
+        for (int row = 0; row < dm->w_CariHareket->recordCount(); ++row)
+            QCOMPARE(dm->w_CariHareketAKTIFLIK->valueAt(row).toInt(), 1);
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    void layoutIsStoredAndRestored()
+    {
+        QVERIFY(QDir(m_app->folder()).mkdir(QStringLiteral("ini")));
+        {
+            Tw_CariHareker explorer(nullptr);
+            explorer.cxGrid1->setColumnHidden(explorer.cxGrid1->columnIndex(QStringLiteral("SILEN")), true);
+            explorer.cxGrid1->setColumnWidth(explorer.cxGrid1->columnIndex(QStringLiteral("ACIKLAMA")), 222);
+            explorer.PopupMenu1->actions().at(1)->trigger();
+            QVERIFY(m_app->dialogs().errors.isEmpty());
+        }
+        Tw_CariHareker again(nullptr);
+        QVERIFY(again.cxGrid1->isColumnHidden(again.cxGrid1->columnIndex(QStringLiteral("SILEN"))));
+        QCOMPARE(again.cxGrid1->columnWidth(again.cxGrid1->columnIndex(QStringLiteral("ACIKLAMA"))), 222);
+    }
+
+private:
+    void typed(int sn, const QString &type)
+    {
+        m_app->exec(QStringLiteral("UPDATE CARI_HAREKET SET ISLEM_TIPI = '%1' WHERE SN = %2").arg(type).arg(sn));
+    }
+
+    std::unique_ptr<testing::AppFixture> m_app;
+};
+
+QTEST_MAIN(TestExplorer)
+#include "tst_explorer.moc"

@@ -1,0 +1,138 @@
+#include <appfixture.h>
+#include <typing.h>
+
+#include <accounts/u_F_Cari.h>
+#include <accounts/u_L_Cari.h>
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <params/u_F_Ayarlar.h>
+#include <ui/dbeditors.h>
+#include <ui/modal.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_app = std::make_unique<testing::AppFixture>(); }
+    void cleanup() { m_app.reset(); }
+
+    void savingWithoutChangesPostsAndCommitsQuietly()
+    {
+        dm->T_Kullanici->locate(QStringLiteral("ID"), 1);
+        TF_Ayarlar settings(nullptr);
+        QCOMPARE(settings.cxDBTextEdit1->text(), QStringLiteral("C"));
+        QCOMPARE(settings.cxDBSpinEdit1->value(), 0.0);
+        QCOMPARE(settings.cxDBTextEdit4->text(), QStringLiteral("admin"));
+        settings.cxButton2->click();
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+        for (db::Dataset *dataset : {static_cast<db::Dataset *>(dm->Num), static_cast<db::Dataset *>(dm->Ayar),
+                                     static_cast<db::Dataset *>(dm->T_Kullanici)})
+            QCOMPARE(dataset->state(), db::DatasetState::Browse);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT M_CARI_KODU || N_CARI_KODU FROM NUM")).toString(), QStringLiteral("C0"));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM AYAR")).toInt(), 1);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT SIFRE FROM KULLANICI WHERE ID = 1")).toString(), QStringLiteral("admin"));
+    }
+
+    void upperCaseOptionReachesTheNextCard()
+    {
+        {
+            TF_Ayarlar settings(nullptr);
+            QCOMPARE(settings.chSourceOP->checkState(), Qt::Unchecked);
+            settings.chSourceOP->click();
+            settings.cxButton2->click();
+        }
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT CARIADI_CHAR FROM AYAR")).toString(), QStringLiteral("True"));
+        TL_Cari list(nullptr);
+        QString typed;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            testing::type(card->cxDBTextEdit2, QStringLiteral("çiğdem"));
+            typed = card->cxDBTextEdit2->text();
+            m_app->dialogs().answers = {true};
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(typed, QStringLiteral("ÇİĞDEM"));
+    }
+
+    // Leaving with "Çıkış" discards what was typed: nothing pending that a later post of the
+    // same row (the card's code button posts NUM) would save unasked.
+    void exitDiscardsWhatWasTyped()
+    {
+        {
+            TF_Ayarlar settings(nullptr);
+            settings.cxDBTextEdit1->selectAll();
+            testing::type(settings.cxDBTextEdit1, QStringLiteral("X"));
+            settings.chSourceOP->click();
+            QCOMPARE(dm->Num->state(), db::DatasetState::Edit);
+            settings.cxButton1->click();
+        }
+        for (db::Dataset *dataset : {static_cast<db::Dataset *>(dm->Num), static_cast<db::Dataset *>(dm->Ayar)})
+            QCOMPARE(dataset->state(), db::DatasetState::Browse);
+        QCOMPARE(dm->NumM_CARI_KODU->asString(), QStringLiteral("C"));
+        QCOMPARE(dm->AyarCARIADI_CHAR->asString(), QStringLiteral("False"));
+        TL_Cari list(nullptr);
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            card->SpeedButton1->click();
+            testing::type(card->cxDBTextEdit2, QStringLiteral("AD"));
+            card->cxButton2->click();
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT M_CARI_KODU FROM NUM")).toString(), QStringLiteral("C"));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'C1'")).toInt(), 1);
+    }
+
+    void passwordIsMaskedUntilShown()
+    {
+        {
+            TF_Ayarlar settings(nullptr);
+            QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Password);
+            settings.CheckBox1->click();
+            QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Normal);
+            QCOMPARE(settings.cxDBTextEdit5->displayText(), QStringLiteral("admin"));
+            settings.CheckBox1->click();
+            QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Password);
+            settings.CheckBox1->click();
+        }
+        TF_Ayarlar again(nullptr);
+        QVERIFY(!again.CheckBox1->isChecked());
+        QCOMPARE(again.cxDBTextEdit5->echoMode(), QLineEdit::Password);
+    }
+
+    void savedCounterNumbersTheNextAccount()
+    {
+        {
+            TF_Ayarlar settings(nullptr);
+            settings.cxDBSpinEdit1->setValue(41);
+            settings.cxButton2->click();
+        }
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT N_CARI_KODU FROM NUM")).toInt(), 41);
+        TL_Cari list(nullptr);
+        QString code;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *card = qobject_cast<TF_Cari *>(window);
+            card->SpeedButton1->click();
+            code = card->cxDBTextEdit1->text();
+            testing::type(card->cxDBTextEdit2, QStringLiteral("AD"));
+            card->cxButton2->click();
+            card->close();
+        });
+        list.ToolButton1->click();
+        QCOMPARE(code, QStringLiteral("C42"));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT N_CARI_KODU FROM NUM")).toInt(), 42);
+    }
+
+private:
+    std::unique_ptr<testing::AppFixture> m_app;
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
