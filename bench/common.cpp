@@ -1,15 +1,34 @@
 #include "common.h"
 
 #include <database.h>
+#include <fb/client.h>
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
 
 #include <QDir>
 
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 namespace bench {
+
+void rawFirstRows(fb::Connection &connection, const QString &sql, int rows)
+{
+    fb::Status status;
+    const QByteArray text = fb::cp1254::encode(sql, QStringLiteral("SQL"));
+    Firebird::IStatement *statement = connection.attachment()->prepare(
+        &status, connection.transaction(), 0, text.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    Firebird::IResultSet *cursor = statement->openCursor(&status, connection.transaction(), nullptr, nullptr, meta, 0);
+    for (int i = 0; i < rows && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK; ++i) {
+    }
+    cursor->close(&status);
+    meta->release();
+    statement->free(&status);
+}
 
 long peakRssKb()
 {

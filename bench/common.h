@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+namespace fb {
+class Connection;
+}
+
 namespace bench {
 
 // CPU time of the calling thread, in milliseconds. The embedded engine and the painting run in
@@ -45,6 +49,9 @@ inline std::pair<double, double> pairedMedianMs(int runs, const std::function<vo
     std::sort(b.begin(), b.end());
     return {a.at(a.size() / 2), b.at(b.size() / 2)};
 }
+
+// The first `rows` rows of sql, read with the client library alone: the limit we compare with.
+void rawFirstRows(fb::Connection &connection, const QString &sql, int rows);
 
 long peakRssKb();
 void report(const QString &what, double ours, double baseline, double target);

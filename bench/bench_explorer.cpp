@@ -1,0 +1,82 @@
+// The saved-transaction explorer over 1,000,000 transactions: opening until the first screen's
+// rows are read, and one search keystroke, against the raw Firebird queries for the same rows.
+#include "common.h"
+
+#include <data/u_dm.h>
+#include <db/turkishsearch.h>
+#include <explorer/u_w_CariHareker.h>
+#include <fb/connection.h>
+#include <ui/appfolder.h>
+#include <ui/datagrid.h>
+#include <ui/look.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installLook();
+    QTemporaryDir dir;
+    ui::setAppFolder(dir.path());
+    std::printf("Making a book of 2,000 accounts and 1,000,000 vouchers...\n");
+    std::fflush(stdout);
+    const QString path = bench::makeBook(dir.path(), 2000, 500);
+
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(path);
+    dm->IBDatabase->connect();
+    dm->IBTransaction->start();
+    const int screenRows = 30;
+
+    // What opening the window waits on the data for: the query reopened, a screen of rows read.
+    const auto [oursOpen, rawOpen] = bench::pairedMedianMs(
+        41,
+        [&] {
+            dm->w_CariHareket->close();
+            dm->w_CariHareket->setSelectSql(Tw_CariHareker::kAllRows);
+            dm->w_CariHareket->open();
+            dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
+        },
+        [&] { bench::rawFirstRows(*dm->IBDatabase, Tw_CariHareker::kAllRows, screenRows); });
+    const double window = bench::medianMs(15, [&] {
+        Tw_CariHareker explorer(nullptr);
+        explorer.resize(1366, 768);
+        explorer.grab();
+    });
+
+    Tw_CariHareker explorer(nullptr);
+    explorer.resize(1366, 768);
+    explorer.radioItems->button(0)->setChecked(true);
+    const QString letters = QStringLiteral("şahi");
+    int turn = 0;
+    const auto rawSearch = [&](int length) {
+        return Tw_CariHareker::kSearch + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE ")
+               + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
+    };
+    const auto [oursKey, rawKey] = bench::pairedMedianMs(
+        41,
+        [&] {
+            explorer.cxTextEdit1->setText(letters.left(1 + turn % 4));
+            dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
+        },
+        [&] {
+            bench::rawFirstRows(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
+            ++turn;
+        });
+    explorer.grab();
+    const double paint = bench::medianMs(15, [&] { explorer.cxGrid1->grab(); });
+
+    bench::report(QStringLiteral("Explorer: open, data only (first screen's rows)"), oursOpen, rawOpen, 1.2);
+    bench::report(QStringLiteral("Explorer: search keystroke, data only"), oursKey, rawKey, 1.2);
+    std::printf("building and painting the whole window: %.2f ms; painting the grid alone: %.2f ms\n", window, paint);
+    std::printf("peak memory %ld KB\n", bench::peakRssKb());
+    delete dm;
+    return 0;
+}
