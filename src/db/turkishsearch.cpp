@@ -47,11 +47,6 @@ QString turkishFolded(const QString &text)
     return out;
 }
 
-QString turkishLike(const QString &column, const QString &pattern)
-{
-    return turkishFoldedColumn(column) + QStringLiteral(" LIKE ") + quotedLiteral(turkishFolded(pattern));
-}
-
 QString quotedLiteral(const QString &text)
 {
     QString doubled = text;

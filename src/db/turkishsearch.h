@@ -16,8 +16,6 @@ QString turkishFoldedColumn(const QString &column);
 QString turkishSortKey(const QString &column);
 // Typed text folded as turkishFoldedColumn folds the column.
 QString turkishFolded(const QString &text);
-// "<folded column> LIKE '<folded pattern>'": the pattern's wildcards kept, its quotes doubled.
-QString turkishLike(const QString &column, const QString &pattern);
 // An SQL string literal: in single quotes, each inner quote doubled.
 QString quotedLiteral(const QString &text);
 

@@ -139,7 +139,8 @@ private slots:
     void nameSearchAndOrderUseTheirIndexes()
     {
         fb::Statement search(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
-                                             + db::turkishLike(QStringLiteral("CARI_ADI"), QStringLiteral("çağ%")));
+                                             + db::turkishFoldedColumn(QStringLiteral("CARI_ADI"))
+                                             + QStringLiteral(" LIKE 'ÇAĞ%'"));
         QVERIFY2(search.plan().contains(QStringLiteral("INDEX (IX_CARI_ADI_ARAMA)")), qPrintable(search.plan()));
         fb::Statement list(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ")
                                            + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC"));
