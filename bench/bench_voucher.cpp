@@ -22,31 +22,7 @@
 
 #include <cstdio>
 
-namespace {
 
-void addAccount(fb::Connection &connection, int id, const QString &name, int vouchers, int &sn)
-{
-    fb::Statement account(&connection, QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (:ID, :K, :A)"));
-    account.setParameter(QStringLiteral("ID"), id);
-    account.setParameter(QStringLiteral("K"), QStringLiteral("C%1").arg(id));
-    account.setParameter(QStringLiteral("A"), name);
-    account.execute();
-    fb::Statement voucher(&connection, QStringLiteral(
-        "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, ACIKLAMA, TARIH, E_KULLANICI_ID, FIS_NO) "
-        "VALUES (:SN, :ID, :B, :A, :T, 'Satış faturası', :TARIH, 1, :FIS)"));
-    for (int v = 0; v < vouchers; ++v) {
-        voucher.setParameter(QStringLiteral("SN"), ++sn);
-        voucher.setParameter(QStringLiteral("ID"), id);
-        voucher.setParameter(QStringLiteral("B"), v % 2 ? QVariant() : QVariant(100.0 + v));
-        voucher.setParameter(QStringLiteral("A"), v % 2 ? QVariant(50.0 + v) : QVariant());
-        voucher.setParameter(QStringLiteral("T"), v % 2 ? 2 : 1);
-        voucher.setParameter(QStringLiteral("TARIH"), QDate(2020, 1, 1).addDays(v % 2000).startOfDay());
-        voucher.setParameter(QStringLiteral("FIS"), QStringLiteral("F%1").arg(sn));
-        voucher.execute();
-    }
-}
-
-}
 
 int main(int argc, char **argv)
 {
@@ -62,10 +38,10 @@ int main(int argc, char **argv)
         fb::Connection connection;
         connection.setDatabaseName(path);
         connection.ensureTransaction();
-        int sn = 0;
-        addAccount(connection, 1, QStringLiteral("BÜYÜK HESAP"), 100000, sn);
-        addAccount(connection, 2, QStringLiteral("KÜÇÜK HESAP"), 10, sn);
-        connection.execute(QStringLiteral("SET GENERATOR CARI_HAREKET_SN_GEN TO %1").arg(sn));
+        bench::BookWriter writer(connection);
+        writer.addAccount(1, QStringLiteral("BÜYÜK HESAP"), 100000);
+        writer.addAccount(2, QStringLiteral("KÜÇÜK HESAP"), 10);
+        connection.execute(QStringLiteral("SET GENERATOR CARI_HAREKET_SN_GEN TO %1").arg(writer.lastSn()));
         connection.commitRetaining();
     }
 

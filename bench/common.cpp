@@ -45,6 +45,37 @@ void report(const QString &what, double ours, double baseline, double target)
     std::fflush(stdout);
 }
 
+BookWriter::BookWriter(fb::Connection &connection)
+    : m_account(std::make_unique<fb::Statement>(&connection, QStringLiteral(
+          "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI, TELEFON, ACIKLAMA, VERGI_DAIRESI, VERGI_NO, ADRES, ADRES2) "
+          "VALUES (:ID, :KODU, :ADI, '0212 555 12 34', 'Kurumsal müşteri', 'Kadıköy', '1234567890', "
+          "'Atatürk Cad. No: 12', 'İstanbul')")))
+    , m_voucher(std::make_unique<fb::Statement>(&connection, QStringLiteral(
+          "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, ACIKLAMA, TARIH, E_KULLANICI_ID, FIS_NO) "
+          "VALUES (:SN, :ID, :B, :A, :T, 'Satış faturası', :TARIH, 1, :FIS)")))
+{
+}
+
+BookWriter::~BookWriter() = default;
+
+void BookWriter::addAccount(int id, const QString &name, int vouchers)
+{
+    m_account->setParameter(QStringLiteral("ID"), id);
+    m_account->setParameter(QStringLiteral("KODU"), QStringLiteral("C%1").arg(id));
+    m_account->setParameter(QStringLiteral("ADI"), name);
+    m_account->execute();
+    for (int v = 0; v < vouchers; ++v) {
+        m_voucher->setParameter(QStringLiteral("SN"), ++m_sn);
+        m_voucher->setParameter(QStringLiteral("ID"), id);
+        m_voucher->setParameter(QStringLiteral("B"), v % 2 ? QVariant() : QVariant(100.0 + v));
+        m_voucher->setParameter(QStringLiteral("A"), v % 2 ? QVariant(50.0 + v) : QVariant());
+        m_voucher->setParameter(QStringLiteral("T"), v % 2 ? 2 : 1);
+        m_voucher->setParameter(QStringLiteral("TARIH"), QDate(2020, 1, 1).addDays(v % 2000).startOfDay());
+        m_voucher->setParameter(QStringLiteral("FIS"), QStringLiteral("F%1").arg(m_sn));
+        m_voucher->execute();
+    }
+}
+
 QString makeBook(const QString &folder, int accounts, int vouchersPerAccount)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("bench.fdb"));
@@ -54,31 +85,14 @@ QString makeBook(const QString &folder, int accounts, int vouchersPerAccount)
     connection.ensureTransaction();
     static const char *const names[] = {"YILMAZ", "KAYA", "DEMİR", "ŞAHİN", "ÇELİK", "YILDIZ", "ÖZTÜRK", "AYDIN",
                                         "ÖZDEMİR", "ARSLAN", "DOĞAN", "KILIÇ", "ASLAN", "ÇETİN", "KARA", "KOÇ"};
-    fb::Statement insert(&connection, QStringLiteral(
-        "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI, TELEFON, ACIKLAMA, VERGI_DAIRESI, VERGI_NO, ADRES, ADRES2) "
-        "VALUES (:ID, :KODU, :ADI, '0212 555 12 34', 'Kurumsal müşteri', 'Kadıköy', '1234567890', "
-        "'Atatürk Cad. No: 12', 'İstanbul')"));
-    fb::Statement voucher(&connection, QStringLiteral(
-        "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, ACIKLAMA, TARIH, E_KULLANICI_ID, FIS_NO) "
-        "VALUES (:SN, :ID, :B, :A, :T, 'Satış faturası', :TARIH, 1, :FIS)"));
-    int sn = 0;
-    for (int i = 1; i <= accounts; ++i) {
-        insert.setParameter(QStringLiteral("ID"), i);
-        insert.setParameter(QStringLiteral("KODU"), QStringLiteral("C%1").arg(i));
-        insert.setParameter(QStringLiteral("ADI"), QStringLiteral("%1 %2 TİCARET %3")
-                                                       .arg(QString::fromUtf8(names[i % 16]), QString::fromUtf8(names[(i / 16) % 16]))
-                                                       .arg(i));
-        insert.execute();
-        for (int v = 0; v < vouchersPerAccount; ++v) {
-            voucher.setParameter(QStringLiteral("SN"), ++sn);
-            voucher.setParameter(QStringLiteral("ID"), i);
-            voucher.setParameter(QStringLiteral("B"), v % 2 ? QVariant() : QVariant(100.0 + v));
-            voucher.setParameter(QStringLiteral("A"), v % 2 ? QVariant(50.0 + v) : QVariant());
-            voucher.setParameter(QStringLiteral("T"), v % 2 ? 2 : 1);
-            voucher.setParameter(QStringLiteral("TARIH"), QDate(2025, 1, 1).addDays(v % 700).startOfDay());
-            voucher.setParameter(QStringLiteral("FIS"), QStringLiteral("F%1").arg(sn));
-            voucher.execute();
-        }
+    {
+        BookWriter writer(connection);
+        for (int i = 1; i <= accounts; ++i)
+            writer.addAccount(i, QStringLiteral("%1 %2 TİCARET %3")
+                                     .arg(QString::fromUtf8(names[i % 16]), QString::fromUtf8(names[(i / 16) % 16]))
+                                     .arg(i),
+                              vouchersPerAccount);
+        connection.execute(QStringLiteral("SET GENERATOR CARI_HAREKET_SN_GEN TO %1").arg(writer.lastSn()));
     }
     connection.commitRetaining();
     connection.execute(QStringLiteral("SET GENERATOR CARI_CARI_ID_GEN TO %1").arg(accounts));

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace fb {
 class Connection;
+class Statement;
 }
 
 namespace bench {
@@ -55,6 +57,21 @@ void rawFirstRows(fb::Connection &connection, const QString &sql, int rows);
 
 long peakRssKb();
 void report(const QString &what, double ours, double baseline, double target);
+
+// Writes accounts with vouchers of alternating kind (debit, credit), dated over several years.
+class BookWriter
+{
+public:
+    explicit BookWriter(fb::Connection &connection);
+    ~BookWriter();
+    void addAccount(int id, const QString &name, int vouchers);
+    int lastSn() const { return m_sn; }
+
+private:
+    std::unique_ptr<fb::Statement> m_account;
+    std::unique_ptr<fb::Statement> m_voucher;
+    int m_sn = 0;
+};
 
 // A database with `accounts` accounts (and a few vouchers each when asked), made once per folder.
 QString makeBook(const QString &folder, int accounts, int vouchersPerAccount);

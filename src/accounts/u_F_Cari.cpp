@@ -72,26 +72,10 @@ TF_Cari::TF_Cari(QWidget *owner)
     cxDBMemo1->setTabChangesFocus(true);
     cxDBMemo1->link()->setCaption(QStringLiteral("Detaylı Açıklama"));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 475, 545, 40);
-    Panel1->setFocusPolicy(Qt::StrongFocus);
-    ui::setBackground(Panel1, ui::kButtonFace);
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch();
-    cxButton2 = new QPushButton(QStringLiteral("&Kaydet"), Panel1);
-    cxButton2->setFixedWidth(114);
-    cxButton2->setIcon(ui::icon(QStringLiteral("document-save")));
-    cxButton1 = new QPushButton(QStringLiteral("&Çıkış"), Panel1);
-    cxButton1->setFixedWidth(109);
-    cxButton1->setIcon(ui::icon(QStringLiteral("application-exit")));
-    for (QPushButton *button : {cxButton2, cxButton1}) {
-        button->setFont(ui::font(QStringLiteral("Tahoma"), 12, true));
-        button->setAutoDefault(false);
-        button->setFixedHeight(32);
-        buttons->addWidget(button);
-    }
+    const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 475, 545, 40));
+    Panel1 = bar.panel;
+    cxButton2 = bar.save;
+    cxButton1 = bar.exit;
 
     const QList<QWidget *> order = focusOrder();
     for (int i = 0; i + 1 < order.size(); ++i)

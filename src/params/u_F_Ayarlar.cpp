@@ -92,26 +92,10 @@ TF_Ayarlar::TF_Ayarlar(QWidget *owner)
     CheckBox1 = new QCheckBox(QStringLiteral("Şifre Göster"), GroupBox3);
     CheckBox1->setGeometry(114, 100, 199, 26);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 396, 355, 40);
-    Panel1->setFocusPolicy(Qt::StrongFocus);
-    ui::setBackground(Panel1, ui::kButtonFace);
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch();
-    cxButton2 = new QPushButton(QStringLiteral("&Kaydet"), Panel1);
-    cxButton2->setFixedWidth(114);
-    cxButton2->setIcon(ui::icon(QStringLiteral("document-save")));
-    cxButton1 = new QPushButton(QStringLiteral("&Çıkış"), Panel1);
-    cxButton1->setFixedWidth(109);
-    cxButton1->setIcon(ui::icon(QStringLiteral("application-exit")));
-    for (QPushButton *button : {cxButton2, cxButton1}) {
-        button->setFont(ui::font(QStringLiteral("Tahoma"), 12, true));
-        button->setAutoDefault(false);
-        button->setFixedHeight(32);
-        buttons->addWidget(button);
-    }
+    const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 396, 355, 40));
+    Panel1 = bar.panel;
+    cxButton2 = bar.save;
+    cxButton1 = bar.exit;
 
     connect(CheckBox1, &QCheckBox::toggled, this, ui::handler(this, &TF_Ayarlar::CheckBox1Click));
     connect(cxButton2, &QPushButton::clicked, this, ui::handler(this, &TF_Ayarlar::cxButton2Click));

@@ -1,6 +1,8 @@
 #include "look.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QHash>
@@ -79,6 +81,31 @@ QLabel *captionLabel(QWidget *parent, const QString &text, const QRect &geometry
     label->setIndent(4);
     label->setStyleSheet(QStringLiteral("QLabel { color: white; background: #646464; }"));
     return label;
+}
+
+ButtonBar saveExitBar(QWidget *parent, const QRect &geometry)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setGeometry(geometry);
+    panel->setFocusPolicy(Qt::StrongFocus);
+    setBackground(panel, kButtonFace);
+    auto *layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addStretch();
+    auto *save = new QPushButton(QStringLiteral("&Kaydet"), panel);
+    save->setFixedWidth(114);
+    save->setIcon(icon(QStringLiteral("document-save")));
+    auto *exit = new QPushButton(QStringLiteral("&Çıkış"), panel);
+    exit->setFixedWidth(109);
+    exit->setIcon(icon(QStringLiteral("application-exit")));
+    for (QPushButton *button : {save, exit}) {
+        button->setFont(font(QStringLiteral("Tahoma"), 12, true));
+        button->setAutoDefault(false);
+        button->setFixedHeight(32);
+        layout->addWidget(button);
+    }
+    return {panel, save, exit};
 }
 
 }

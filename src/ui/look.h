@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QRect;
 class QWidget;
 
@@ -39,5 +40,15 @@ void setBackground(QWidget *widget, const QColor &colour);
 
 // The caption beside an editor of an entry window: white text on the dark window-frame colour.
 QLabel *captionLabel(QWidget *parent, const QString &text, const QRect &geometry);
+
+// The button bar along the bottom of an entry window ("Panel1"): "&Kaydet" and, at the far
+// right, "&Çıkış". The bar takes the focus so that a window can open with no editor focused.
+struct ButtonBar
+{
+    QWidget *panel;
+    QPushButton *save;
+    QPushButton *exit;
+};
+ButtonBar saveExitBar(QWidget *parent, const QRect &geometry);
 
 }
