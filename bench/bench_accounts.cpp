@@ -2,6 +2,7 @@
 // one search keystroke until the grid shows its first screen, against the raw Firebird queries
 // for the same rows.
 #include "common.h"
+#include "program.h"
 
 #include <accounts/u_L_Cari.h>
 #include <ui/datagrid.h>
@@ -59,12 +60,7 @@ int main(int argc, char **argv)
     std::printf("Making a book of 100,000 accounts and 200,000 vouchers...\n");
     const QString path = bench::makeBook(dir.path(), 100000, 2);
 
-    dm = new Tdm(nullptr);
-    dm->IBDatabase->setDatabaseName(path);
-    dm->IBDatabase->connect();
-    dm->IBTransaction->start();
-    dm->Ayar->open();
-    dm->Num->open();
+    bench::openBook(path);
     const int screenRows = 30;
 
     const auto [oursOpen, rawOpen] = bench::pairedMedianMs(

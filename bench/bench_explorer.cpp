@@ -1,6 +1,7 @@
 // The saved-transaction explorer over 1,000,000 transactions: opening until the first screen's
 // rows are read, and one search keystroke, against the raw Firebird queries for the same rows.
 #include "common.h"
+#include "program.h"
 
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
@@ -29,10 +30,7 @@ int main(int argc, char **argv)
     std::fflush(stdout);
     const QString path = bench::makeBook(dir.path(), 2000, 500);
 
-    dm = new Tdm(nullptr);
-    dm->IBDatabase->setDatabaseName(path);
-    dm->IBDatabase->connect();
-    dm->IBTransaction->start();
+    bench::openBook(path);
     const int screenRows = 30;
 
     // What opening the window waits on the data for: the query reopened, a screen of rows read.

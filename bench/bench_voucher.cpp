@@ -1,6 +1,7 @@
 // Saving a voucher on an account with 100,000 vouchers against the same on an account with 10:
 // the totals move by deltas and a save re-reads single rows, so neither may grow with the account.
 #include "common.h"
+#include "program.h"
 
 #include <accounts/u_F_CHBorc.h>
 #include <accounts/u_L_Cari.h>
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-
 
 int main(int argc, char **argv)
 {
@@ -45,12 +44,7 @@ int main(int argc, char **argv)
         connection.commitRetaining();
     }
 
-    dm = new Tdm(nullptr);
-    dm->IBDatabase->setDatabaseName(path);
-    dm->IBDatabase->connect();
-    dm->IBTransaction->start();
-    dm->Ayar->open();
-    dm->Num->open();
+    bench::openBook(path);
     TL_Cari list(nullptr);
     list.resize(1366, 768);
     list.grab();
