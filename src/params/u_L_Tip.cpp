@@ -7,6 +7,7 @@
 #include <ui/datagrid.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/inputhint.h>
 #include <ui/look.h>
 
 #include <QHBoxLayout>
@@ -25,11 +26,8 @@ const QString kQuestionDelete = QStringLiteral("Kart silinecek edilecek, devam e
 // A name the code page cannot hold is refused before any row is touched.
 void requireCodePage(const QString &name)
 {
-    if (const qsizetype bad = fb::cp1254::firstUnmappable(name); bad >= 0) {
-        const int length = name.at(bad).isHighSurrogate() ? 2 : 1;
-        throw fb::Error(QStringLiteral("Tip adındaki \"%1\" karakteri Türkçe kod sayfasında (1254) yok; "
-                                       "tip kaydedilmedi.").arg(name.mid(bad, length)));
-    }
+    if (const QString bad = fb::cp1254::firstUnmappableCharacter(name); !bad.isEmpty())
+        throw fb::Error(ui::codePageProblem(QStringLiteral("Tip adı"), bad));
 }
 
 }

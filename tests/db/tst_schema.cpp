@@ -5,6 +5,10 @@
 #include <fb/error.h>
 #include <fb/statement.h>
 
+#include <database.h>
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +125,23 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT SILEN FROM W_CARIHAREKET WHERE SN = %1").arg(withoutUser)).toString(),
                  QStringLiteral("ikinci"));
         QVERIFY(scalar(QStringLiteral("SELECT EKLEYEN FROM W_CARIHAREKET WHERE SN = 500")).isNull());
+    }
+
+    // File names are UTF-8 here: a book in a folder named with Turkish letters is made and opened.
+    void bookInAFolderWithTurkishLetters()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Şirket Defterleri ığüşöç")));
+        const QString path = dir.filePath(QStringLiteral("Şirket Defterleri ığüşöç/defter.fdb"));
+        schema::createDatabase(path, false);
+        QVERIFY(QFile::exists(path));
+        fb::Connection connection;
+        connection.setDatabaseName(path);
+        connection.connect();
+        fb::Statement count(&connection, QStringLiteral("SELECT COUNT(*) FROM KULLANICI"));
+        count.open();
+        QVERIFY(count.fetch());
+        QCOMPARE(count.value(0).toInt(), 1);
     }
 
     void seededRows()
