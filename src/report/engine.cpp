@@ -346,7 +346,8 @@ private:
         if (it != m_bands.end())
             return it->second;
         CompiledBand b;
-        b.height = number(band, QStringLiteral("Height"));
+        // A negative height prints as nothing rather than over the band before it.
+        b.height = std::max(0.0, number(band, QStringLiteral("Height")));
         b.stretched = flag(band, QStringLiteral("Stretched"), false);
         b.visible = flag(band, QStringLiteral("Visible"), true);
         for (const QDomElement &obj : m_tpl.objects(band)) {
@@ -442,7 +443,7 @@ private:
     void finishPage()
     {
         if (!m_pageFooter.isNull()) {
-            const double h = number(m_pageFooter, QStringLiteral("Height"));
+            const double h = std::max(0.0, number(m_pageFooter, QStringLiteral("Height")));
             m_y = m_bottom - h;
             placeBand(m_pageFooter);
             resetShownIn(m_pageFooter.attribute(QStringLiteral("Name")));
@@ -451,7 +452,7 @@ private:
 
     double available() const
     {
-        const double footer = m_pageFooter.isNull() ? 0 : number(m_pageFooter, QStringLiteral("Height"));
+        const double footer = m_pageFooter.isNull() ? 0 : std::max(0.0, number(m_pageFooter, QStringLiteral("Height")));
         return m_bottom - footer - m_y;
     }
 
@@ -529,7 +530,12 @@ private:
             rows = flag(d.band, QStringLiteral("CurrentRowOnly"), false) ? (source->currentRow() >= 0 ? 1 : 0)
                                                                         : source->rowCount();
         } else if (d.dataset.isEmpty()) {
-            rows = int(number(d.band, QStringLiteral("RowCount"), 0));
+            const double count = number(d.band, QStringLiteral("RowCount"), 0);
+            if (count > kMaxRowCount)
+                throw Error(QStringLiteral("\"%1\" bandının satır sayısı (RowCount) en çok %2 olabilir.")
+                                .arg(d.band.attribute(QStringLiteral("Name")))
+                                .arg(kMaxRowCount));
+            rows = std::max(0, int(count));
         }
         const QString name = d.band.attribute(QStringLiteral("Name"));
         QList<QDomElement> groups;
@@ -668,6 +674,7 @@ private:
                 break;
             }
         }
+        checkGeometry(title);
         collectPageAggregates(page);
 
         // The title comes first on the first page; the page header follows it.
@@ -684,6 +691,23 @@ private:
         if (!summary.isNull())
             printBand(summary);
         finishPage();
+    }
+
+    // A page that cannot print is refused with the reason, instead of rows drawn off the paper.
+    void checkGeometry(const QDomElement &title) const
+    {
+        if (m_paperMm.width() < 10 || m_paperMm.height() < 10)
+            throw Error(QStringLiteral("Rapor sayfasının kağıt boyutu geçersiz (%1 x %2 mm).")
+                            .arg(m_paperMm.width())
+                            .arg(m_paperMm.height()));
+        const double header = m_pageHeader.isNull() ? 0 : std::max(0.0, number(m_pageHeader, QStringLiteral("Height")));
+        const double footer = m_pageFooter.isNull() ? 0 : std::max(0.0, number(m_pageFooter, QStringLiteral("Height")));
+        const double titleHeight = title.isNull() ? 0 : std::max(0.0, number(title, QStringLiteral("Height")));
+        if (m_bottom - m_top <= 0)
+            throw Error(QStringLiteral("Rapor sayfasının kenar boşlukları kağıttan büyük."));
+        if (header + footer + titleHeight >= m_bottom - m_top)
+            throw Error(QStringLiteral("Rapor sayfasının başlık, sayfa üstü ve sayfa altı bantları sayfaya sığmıyor; "
+                                       "satırlara yer kalmıyor. Bantları tasarımda kısaltın."));
     }
 
     void resolveLateTexts()

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cmath>
+
 namespace report {
 namespace {
 
@@ -88,8 +91,31 @@ private:
         node->kind = Node::Kind::Binary;
         node->op = op;
         node->args = {std::move(left), std::move(right)};
+        return deepened(node);
+    }
+
+    // Sets the node's depth from its children's; a template may not nest beyond the limit.
+    NodePtr deepened(const NodePtr &node) const
+    {
+        for (const NodePtr &child : node->args)
+            node->depth = std::max(node->depth, child->depth + 1);
+        if (node->depth > kMaxExpressionDepth)
+            fail(QStringLiteral("ifade çok derin (en çok %1 düzey)").arg(kMaxExpressionDepth));
         return node;
     }
+
+    // Each nested parenthesis, argument list or sign is one level of the parser's own recursion.
+    struct Nesting
+    {
+        Nesting(const Parser &parser)
+            : m_parser(const_cast<Parser &>(parser))
+        {
+            if (++m_parser.m_nesting > kMaxExpressionDepth)
+                m_parser.fail(QStringLiteral("ifade çok derin iç içe (en çok %1 düzey)").arg(kMaxExpressionDepth));
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Parser &m_parser;
+    };
 
     NodePtr comparison()
     {
@@ -136,10 +162,11 @@ private:
     NodePtr unary()
     {
         if (take(QStringLiteral("-"))) {
+            const Nesting nesting(*this);
             auto node = std::make_shared<Node>();
             node->kind = Node::Kind::Negate;
             node->args = {unary()};
-            return node;
+            return deepened(node);
         }
         return primary();
     }
@@ -204,6 +231,7 @@ private:
             fail(QStringLiteral("ifade eksik"));
         const QChar c = m_text.at(m_pos);
         if (c == u'(') {
+            const Nesting nesting(*this);
             ++m_pos;
             NodePtr node = comparison();
             if (!take(QStringLiteral(")")))
@@ -253,6 +281,7 @@ private:
             fail(QStringLiteral("beklenmeyen \"%1\"").arg(c));
         skip();
         if (m_pos < m_text.size() && m_text.at(m_pos) == u'(') {
+            const Nesting nesting(*this);
             ++m_pos;
             auto node = std::make_shared<Node>();
             node->kind = Node::Kind::Call;
@@ -265,13 +294,14 @@ private:
                 if (!take(QStringLiteral(")")))
                     fail(QStringLiteral("\")\" eksik"));
             }
-            return node;
+            return deepened(node);
         }
         return reference(name);
     }
 
     QString m_text;
     qsizetype m_pos = 0;
+    int m_nesting = 0;
 };
 
 QVariant compare(const QString &op, const QVariant &a, const QVariant &b)
@@ -323,7 +353,9 @@ QVariant call(const Node &node, EvalContext &context)
     }
     if (f == QLatin1String("ROUND")) {
         need(1);
-        const int digits = args.size() > 1 ? int(toNumber(args.at(1))) : 0;
+        // A double holds no more than about 15 decimals; the clamp also keeps the cast defined.
+        const double wanted = args.size() > 1 ? toNumber(args.at(1)) : 0;
+        const int digits = std::isnan(wanted) ? 0 : int(std::clamp(wanted, -15.0, 15.0));
         const double scale = std::pow(10.0, digits);
         return std::round(toNumber(args.at(0)) * scale) / scale;
     }

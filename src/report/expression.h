@@ -19,7 +19,10 @@ struct Node
     QString op;               // Binary
     QList<std::shared_ptr<Node>> args;
     QString source;           // the text it was parsed from
+    int depth = 1;            // levels of nodes down to the deepest leaf
 };
+// Deeper expressions are refused: parsing, evaluating and freeing them recurse.
+constexpr int kMaxExpressionDepth = 200;
 using NodePtr = std::shared_ptr<Node>;
 
 class EvalContext

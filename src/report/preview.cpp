@@ -71,6 +71,8 @@ QSize PagesView::sizeHint() const
 
 QRect PagesView::pageRect(int page) const
 {
+    if (!m_report)
+        return {};
     int y = kGap;
     for (int i = 0; i < page; ++i)
         y += int(m_report->pageSizePx(i).height() * m_zoom) + kGap;
@@ -326,6 +328,15 @@ void PreviewWindow::pageSetup()
                              QPageLayout::Millimeter);
     m_report = m_prepare(&layout);
     reportChanged();
+}
+
+PreviewWindow::~PreviewWindow()
+{
+    // The pages go before the child widgets; a child that signals while it is torn down (the
+    // page box loses the focus and reports editingFinished) must not reach them.
+    for (QObject *child : findChildren<QObject *>())
+        child->blockSignals(true);
+    m_view->setReport(nullptr);
 }
 
 void PreviewWindow::saveReport()

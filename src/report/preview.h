@@ -50,6 +50,7 @@ class PreviewWindow : public QDialog
 public:
     // prepare makes the report again after a page setup changed the template's pages.
     PreviewWindow(PreparedReport report, std::function<PreparedReport(const QPageLayout *)> prepare, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
 
     const PreparedReport &report() const { return m_report; }
     int currentPage() const;

@@ -1,5 +1,8 @@
 #include "template.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -78,7 +81,11 @@ double number(const QDomElement &e, const QString &name, double fallback)
 {
     bool ok = false;
     const double value = e.attribute(name).toDouble(&ok);
-    return ok ? value : fallback;
+    // Every number of a template is a size, a position, a count or a code: NaN and infinities mean
+    // nothing, and anything beyond a million could not be laid out or converted to int anyway.
+    if (!ok || !std::isfinite(value))
+        return fallback;
+    return std::clamp(value, -kMaxTemplateNumber, kMaxTemplateNumber);
 }
 
 void setNumber(QDomElement &e, const QString &name, double value)
@@ -120,8 +127,8 @@ QFont font(const QDomElement &e)
     QFont f(e.attribute(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
     const double height = number(e, QStringLiteral("Font.Height"), -13);
     // Negative heights are pixels; positive ones are cell heights, near enough as pixels.
-    f.setPixelSize(std::max(1, int(std::abs(height))));
-    const int style = int(number(e, QStringLiteral("Font.Style"), 0));
+    f.setPixelSize(int(std::clamp(std::abs(height), 1.0, 1000.0)));
+    const int style = int(number(e, QStringLiteral("Font.Style"), 0)) & 15;
     f.setBold(style & 1);
     f.setItalic(style & 2);
     f.setUnderline(style & 4);
@@ -201,6 +208,11 @@ bool Template::load(const QString &path)
         return false;
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Rapor şablonu okunamadı: %1\n%2").arg(path, file.errorString()));
+    if (file.size() > kMaxTemplateBytes)
+        throw Error(QStringLiteral("Rapor şablonu çok büyük (%1 MB); en çok %2 MB olabilir: %3")
+                        .arg(file.size() / (1024 * 1024))
+                        .arg(kMaxTemplateBytes / (1024 * 1024))
+                        .arg(path));
     loadXml(file.readAll());
     m_fileName = path;
     return true;
@@ -209,6 +221,9 @@ bool Template::load(const QString &path)
 void Template::loadXml(const QByteArray &xml)
 {
     clear();
+    // Read once as a stream first (no recursion): the depth is checked before the DOM, which
+    // recurses, sees the text; and the attributes' order is noted.
+    recordAttributeOrder(xml);
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -218,7 +233,6 @@ void Template::loadXml(const QByteArray &xml)
     if (doc.documentElement().tagName() != QLatin1String("TfrxReport"))
         throw Error(QStringLiteral("Bu dosya bir rapor şablonu değil (kök öğe: %1).").arg(doc.documentElement().tagName()));
     m_doc = doc;
-    recordAttributeOrder(xml);
     // The declaration's standalone is kept; its encoding becomes the one the file is written in.
     const QDomNode first = m_doc.firstChild();
     if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml")) {
@@ -230,9 +244,15 @@ void Template::loadXml(const QByteArray &xml)
 void Template::recordAttributeOrder(const QByteArray &xml)
 {
     QXmlStreamReader reader(xml);
+    int depth = 0;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        if (token != QXmlStreamReader::StartElement)
             continue;
+        if (++depth > kMaxTemplateDepth)
+            throw Error(QStringLiteral("Rapor şablonu çok derin iç içe öğeler içeriyor (en çok %1 düzey).").arg(kMaxTemplateDepth));
         const QString tag = reader.name().toString();
         QStringList names;
         for (const QXmlStreamAttribute &attribute : reader.attributes())

@@ -39,6 +39,12 @@ enum class ObjectKind { Memo, Line, Shape, Picture, Other };
 ObjectKind objectKind(const QString &tag);
 
 // Attribute helpers: the document keeps every attribute, known or not, exactly as read.
+// A template is refused beyond these: its elements are read and written recursively.
+constexpr int kMaxTemplateDepth = 64;
+constexpr qint64 kMaxTemplateBytes = 16 * 1024 * 1024;
+
+// A number attribute; fallback when missing or not finite, and clamped to ±kMaxTemplateNumber.
+constexpr double kMaxTemplateNumber = 1e6;
 double number(const QDomElement &e, const QString &name, double fallback = 0);
 void setNumber(QDomElement &e, const QString &name, double value);
 bool flag(const QDomElement &e, const QString &name, bool fallback);

@@ -4,9 +4,13 @@
 #include <report/expression.h>
 #include <report/format.h>
 #include <report/report.h>
+#include <report/preview.h>
 #include <report/template.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -310,6 +314,98 @@ private slots:
         ds.current = 2;
         const report::PreparedReport prepared = report::prepareReport(tpl, {&ds});
         QCOMPARE(prepared.pageText(0), QStringLiteral("Seçili: b1\nGrup A\na1\na2\nAra toplam 3\nGrup B\nb1\nAra toplam 10"));
+    }
+
+    // Templates are files a user may be given: none may crash or hang the program. Each is
+    // refused with a Turkish message, or laid out with its numbers clamped.
+    void hostileTemplatesAreRefusedNotFatal_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("refusal");  // empty: laid out
+        const QString deepParens = QString(7000, u'(') + u'1' + QString(7000, u')');
+        QTest::newRow("7,000 nested parentheses")
+            << templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T1"), 0, 20,
+                                memo(QStringLiteral("M"), 0, 100, u'[' + deepParens + u']')))
+            << "çok derin";
+        QTest::newRow("50,000 minus signs")
+            << templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T1"), 0, 20,
+                                memo(QStringLiteral("M"), 0, 100, u'[' + QString(50000, u'-') + QStringLiteral("1]"))))
+            << "çok derin";
+        QTest::newRow("a chain of 5,000 additions")
+            << templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T1"), 0, 20,
+                                memo(QStringLiteral("M"), 0, 100, u'[' + QStringLiteral("1+").repeated(5000) + QStringLiteral("1]"))))
+            << "çok derin";
+        QTest::newRow("8,000 nested elements")
+            << (QStringLiteral("<TfrxReport>") + QStringLiteral("<a>").repeated(8000) + QStringLiteral("</a>").repeated(8000)
+                + QStringLiteral("</TfrxReport>")).toUtf8()
+            << "iç içe";
+        QTest::newRow("two billion rows")
+            << templateXml(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 20,
+                                memo(QStringLiteral("M"), 0, 100, QStringLiteral("x")), QStringLiteral("RowCount=\"2000000000\"")))
+            << "RowCount";
+        QTest::newRow("page header taller than the page")
+            << templateXml(band(QStringLiteral("TfrxPageHeader"), QStringLiteral("PH"), 0, 5000, QString())
+                           + band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 20,
+                                  memo(QStringLiteral("M"), 0, 100, QStringLiteral("x")), QStringLiteral("RowCount=\"3\"")))
+            << "sığmıyor";
+        QTest::newRow("paper of size 0")
+            << QByteArray("<TfrxReport><TfrxReportPage Name=\"P\" PaperWidth=\"0\" PaperHeight=\"0\">"
+                          "<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"20\"/></TfrxReportPage></TfrxReport>")
+            << "kağıt boyutu";
+        QTest::newRow("font height NaN, huge style, ROUND to 1e20 digits, negative band")
+            << templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T1"), 0, -50,
+                                QStringLiteral("<TfrxMemoView Name=\"M\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"18\" "
+                                               "Font.Height=\"nan\" Font.Style=\"1e300\" Text=\"[ROUND(1.25, 100000000000000000000.0)]\"/>"))
+                           + band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 20,
+                                  QStringLiteral("<TfrxMemoView Name=\"N\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"18\" "
+                                                 "Font.Height=\"1e308\" Text=\"[ROUND(2.5, -100000000000000000000.0)] satır\"/>"),
+                                  QStringLiteral("RowCount=\"2\"")))
+            << "";
+    }
+
+    void hostileTemplatesAreRefusedNotFatal()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, refusal);
+        QString error;
+        report::PreparedReport prepared;
+        try {
+            report::Template tpl;
+            tpl.loadXml(xml);
+            prepared = report::prepareReport(tpl, {});
+        } catch (const report::Error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (refusal.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(prepared.pageCount(), 1);
+            const QString text = prepared.pageText(0);
+            QVERIFY2(text.startsWith(QStringLiteral("1,25\n")), qPrintable(text));  // the negative band prints nothing over it
+            for (const report::Item &item : prepared.pages.at(0).items)
+                QVERIFY(item.rect.top() >= 0);
+        } else {
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+        }
+    }
+
+    // Closing the preview with the focus in its page box: the box reports editingFinished while
+    // it is torn down, after the pages are gone (a use after free the sanitizer run shows).
+    void previewClosesWithTheFocusInThePageBox()
+    {
+        const QString bands = band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 400,
+                                   memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#]")), QStringLiteral("RowCount=\"5\""));
+        report::Template tpl;
+        tpl.loadXml(templateXml(bands));
+        auto *preview = new report::PreviewWindow(report::prepareReport(tpl, {}), nullptr, nullptr);
+        preview->show();
+        QApplication::setActiveWindow(preview);
+        auto *pageBox = preview->findChild<QSpinBox *>();
+        QVERIFY(pageBox);
+        pageBox->setFocus();
+        pageBox->setValue(2);
+        QSignalSpy finished(pageBox, &QSpinBox::editingFinished);
+        delete preview;
+        QCOMPARE(finished.count(), 0);
     }
 
     void pdfHoldsThePages()
