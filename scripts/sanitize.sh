@@ -15,5 +15,5 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # LeakSanitizer's own tracer now and then crashes while the engine's threads end with the
-# process ("Tracer caught signal 11"); a test is run a second time only then.
+# process ("Tracer caught signal 11"), so a failing test is run once more; a real finding fails twice.
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"

@@ -183,6 +183,9 @@ void TF_Giris::cxButton1Click()
     dm->AyarKULLANICI->setValue(remember ? cxTextEdit1->text() : QString());
     dm->AyarSIFRE->setValue(remember ? cxTextEdit2->text() : QString());
     dm->Ayar->post();
+    // AYAR is one row for every user: left uncommitted, it would refuse every other user's login
+    // until this user saved something.
+    dm->IBTransaction->commitRetaining();
     m_loggedIn = true;
     accept();
 }

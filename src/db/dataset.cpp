@@ -4,6 +4,8 @@
 #include <fb/error.h>
 #include <fb/statement.h>
 
+#include <QThread>
+
 namespace db {
 namespace {
 
@@ -22,6 +24,25 @@ FieldType fieldTypeFor(const fb::Column &column)
         return FieldType::Blob;
     default:
         return FieldType::String;
+    }
+}
+
+// Another user's post of the same row (every voucher updates its account's row) holds it until
+// that user's commit, a moment later. A write that meets it is tried again a few times, waiting
+// a little longer each time (about 1.5 s in all), before the conflict is reported.
+template <typename Write>
+void withLockRetry(Write write)
+{
+    constexpr int kRetries = 5;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            write();
+            return;
+        } catch (const fb::Error &error) {
+            if (!error.isLockConflict() || attempt == kRetries)
+                throw;
+            QThread::msleep(50UL << attempt);
+        }
     }
 }
 
@@ -439,9 +460,9 @@ void Dataset::post()
             throw fb::Error(QStringLiteral("\"%1\" alanına bir değer girilmeli.").arg(field->fieldName()));
     }
     if (inserting)
-        applyInsert(row);
+        withLockRetry([&] { applyInsert(row); });
     else
-        applyUpdate(m_oldRow, row);
+        withLockRetry([&] { applyUpdate(m_oldRow, row); });
     m_oldRow = Row();
     setState(DatasetState::Browse);
     // The server fills values of its own (defaults, triggers, totals); show them.
@@ -489,7 +510,7 @@ void Dataset::remove()
         throw fb::Error(QStringLiteral("%1: boş bir veri kümesinde silme yapılamaz.").arg(objectName()));
     if (m_state == DatasetState::Edit)
         cancel();
-    applyDelete(currentRowData());
+    withLockRetry([&] { applyDelete(currentRowData()); });
     const int removed = m_current;
     eraseRow(removed);
     emit rowsRemoved(removed, removed);

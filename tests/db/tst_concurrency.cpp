@@ -7,6 +7,10 @@
 #include <fb/statement.h>
 
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,6 +103,95 @@ private slots:
         QCOMPARE(read.value(1).toString(), QStringLiteral("YENİ ADI"));
     }
 
+    // A voucher meets another user's uncommitted change of its account's row: the post waits
+    // for that user's commit (a few short retries) instead of failing at once.
+    void postWaitsBrieflyForAnotherUsersCommit_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("committed after 300 ms") << 300 << true;
+        QTest::newRow("held for 4 s") << 4000 << false;
+    }
+
+    void postWaitsBrieflyForAnotherUsersCommit()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(bool, saved);
+        std::atomic<bool> holding = false;
+        std::thread other([&] {
+            auto connection = connect();
+            fb::Statement update(connection.get(), QStringLiteral("UPDATE CARI SET CARI_ADI = 'BAŞKA' WHERE CARI_ID = 1"));
+            update.execute();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            connection->commitRetaining();
+        });
+        while (!holding)
+            std::this_thread::yield();
+        auto vouchers = voucherQuery(m_second.get());
+        vouchers->append();
+        vouchers->fieldByName(QStringLiteral("BORC"))->setValue(75.0);
+        QElapsedTimer clock;
+        clock.start();
+        bool refused = false;
+        try {
+            vouchers->post();
+            m_second->commitRetaining();
+        } catch (const fb::Error &error) {
+            QVERIFY(error.isLockConflict());
+            refused = true;
+        }
+        const qint64 waited = clock.elapsed();
+        other.join();
+        QCOMPARE(!refused, saved);
+        QVERIFY2(waited < 2500, qPrintable(QString::number(waited)));  // bounded
+        if (saved)
+            QVERIFY(waited >= 250);
+        m_first->commitRetaining();
+        fb::Statement borc(m_first.get(), QStringLiteral("SELECT BORC, (SELECT COUNT(*) FROM CARI_HAREKET) FROM CARI WHERE CARI_ID = 1"));
+        borc.open();
+        QVERIFY(borc.fetch());
+        QCOMPARE(borc.value(0).toDouble(), saved ? 75.0 : 0.0);
+        QCOMPARE(borc.value(1).toInt(), saved ? 1 : 0);
+    }
+
+    // Two users saving vouchers for one account at a person's pace: nothing is refused, the
+    // totals are exact.
+    void twoUsersOnOneAccountLoseNothing()
+    {
+        constexpr int kEach = 15;
+        std::atomic<int> refused = 0;
+        const auto user = [&](int offset) {
+            auto connection = connect();
+            auto vouchers = voucherQuery(connection.get());
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    vouchers->append();
+                    vouchers->fieldByName(QStringLiteral("BORC"))->setValue(double(offset + i));
+                    vouchers->post();
+                    connection->commitRetaining();
+                } catch (const fb::Error &) {
+                    ++refused;
+                    vouchers->cancel();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        };
+        std::thread a(user, 1000);
+        std::thread b(user, 2000);
+        a.join();
+        b.join();
+        QCOMPARE(refused.load(), 0);
+        m_first->commitRetaining();
+        fb::Statement totals(m_first.get(), QStringLiteral(
+            "SELECT BORC, (SELECT SUM(BORC) FROM CARI_HAREKET WHERE CARI_ID = 1), (SELECT COUNT(*) FROM CARI_HAREKET) "
+            "FROM CARI WHERE CARI_ID = 1"));
+        totals.open();
+        QVERIFY(totals.fetch());
+        QCOMPARE(totals.value(2).toInt(), 2 * kEach);
+        QCOMPARE(totals.value(0).toDouble(), totals.value(1).toDouble());
+    }
+
     void initTestCase_data()
     {
         QTest::addColumn<bool>("server");
@@ -107,6 +200,20 @@ private slots:
     }
 
 private:
+    // Vouchers of account 1, written back as the program does; keys from the generator.
+    static std::unique_ptr<db::Query> voucherQuery(fb::Connection *connection)
+    {
+        auto query = std::make_unique<db::Query>(connection, QStringLiteral("V"));
+        query->setSelectSql(QStringLiteral("select SN, CARI_ID, BORC from CARI_HAREKET where CARI_ID = 1"));
+        query->setInsertSql(QStringLiteral("insert into CARI_HAREKET (SN, CARI_ID, BORC) values (:SN, :CARI_ID, :BORC)"));
+        query->setRefreshSql(QStringLiteral("select SN, CARI_ID, BORC from CARI_HAREKET where SN = :SN"));
+        query->setGenerator(QStringLiteral("CARI_HAREKET_SN_GEN"), QStringLiteral("SN"));
+        query->open();
+        QObject::connect(query.get(), &db::Dataset::afterInsert, query.get(),
+                         [q = query.get()] { q->fieldByName(QStringLiteral("CARI_ID"))->setValue(1); });
+        return query;
+    }
+
     std::unique_ptr<fb::Connection> connect()
     {
         auto connection = std::make_unique<fb::Connection>();
