@@ -1,3 +1,4 @@
+#include "termination.h"
 #include "u_L_AnaMenu.h"
 
 #include <about/u_F_Help.h>
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    blockTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkora"));
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
@@ -22,6 +24,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     L_AnaMenu = new TL_AnaMenu;
     QObject::connect(L_AnaMenu, &TL_AnaMenu::ended, &app, &QApplication::quit, Qt::QueuedConnection);
+    watchTerminationSignals(&app);
     // Made at start and never shown; "Yardım" makes its own.
     F_Help = new TF_Help(nullptr);
     L_AnaMenu->showMaximized();

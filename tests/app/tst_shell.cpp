@@ -4,7 +4,9 @@
 #include <about/u_F_Help.h>
 #include <app/u_F_Giris.h>
 #include <accounts/u_L_Cari.h>
+#include <app/termination.h>
 #include <app/u_L_AnaMenu.h>
+#include <accounts/u_F_Cari.h>
 #include <explorer/u_w_CariHareker.h>
 #include <params/u_F_Ayarlar.h>
 #include <params/u_L_Tip.h>
@@ -30,6 +32,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+// Before main and any thread: the signal must reach only the watcher, never a handler.
+[[maybe_unused]] static const bool terminationBlocked = (blockTerminationSignals(), true);
 
 class TestShell : public QObject
 {
@@ -310,6 +318,46 @@ private slots:
         login.show();
         QCOMPARE(ui::dialogAnchor(&login), &login);
         QCOMPARE(ui::dialogAnchor(nullptr), nullptr);
+    }
+
+    // SIGTERM with a card open and typed into: no question, the typing dropped, every window
+    // closed and the program ended; what was saved before stays.
+    void terminationSignalClosesEverythingAsTheUserWould()
+    {
+        watchTerminationSignals(this);
+        L_AnaMenu = new TL_AnaMenu;
+        QSignalSpy ended(L_AnaMenu.data(), &TL_AnaMenu::ended);
+        ui::queueModalHandler([](QDialog *window) {
+            auto *login = qobject_cast<TF_Giris *>(window);
+            login->cxTextEdit1->setText(QStringLiteral("admin"));
+            login->cxTextEdit2->setText(QStringLiteral("admin"));
+            login->cxButton1->click();
+        });
+        L_AnaMenu->FormShow();
+        bool cardWasOpen = false;
+        ui::queueModalHandler([&](QDialog *) {
+            ui::queueModalHandler([&](QDialog *card) {
+                cardWasOpen = card->isVisible();
+                auto *cariCard = qobject_cast<TF_Cari *>(card);
+                cariCard->cxDBTextEdit1->setText(QStringLiteral("K9"));
+                cariCard->cxDBTextEdit1->textEdited(QStringLiteral("K9"));
+                ::kill(::getpid(), SIGTERM);  // read in the card's own loop
+            });
+            L_Cari->ToolButton1->click();
+        });
+        L_AnaMenu->ToolButton1->click();
+        QTRY_COMPARE(ended.count(), 1);
+        QVERIFY(cardWasOpen);
+        QVERIFY(m_dialogs->shown.isEmpty());
+        QCOMPARE(dm->Q_Cari->state(), db::DatasetState::Browse);
+        commitAndEnd();
+        dm = nullptr;
+        fb::Connection other;
+        other.setDatabaseName(m_db);
+        fb::Statement count(&other, QStringLiteral("SELECT COUNT(*) FROM CARI"));
+        count.open();
+        QVERIFY(count.fetch());
+        QCOMPARE(count.value(0).toInt(), 0);
     }
 
     void commandsOpenAndDestroyFreshWindows()
