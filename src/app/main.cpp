@@ -2,6 +2,8 @@
 #include "u_L_AnaMenu.h"
 
 #include <about/u_F_Help.h>
+#include <fb/client.h>
+#include <ui/errorreport.h>
 #include <ui/look.h>
 
 #include <QApplication>
@@ -25,11 +27,14 @@ int main(int argc, char **argv)
     L_AnaMenu = new TL_AnaMenu;
     QObject::connect(L_AnaMenu, &TL_AnaMenu::ended, &app, &QApplication::quit, Qt::QueuedConnection);
     watchTerminationSignals(&app);
+    // After a lost connection nothing can be saved any more: the program closes as on a signal.
+    ui::setConnectionLostAction(closeEverything);
     // Made at start and never shown; "Yardım" makes its own.
     F_Help = new TF_Help(nullptr);
     L_AnaMenu->showMaximized();
     const int result = app.exec();
     delete F_Help;
     delete L_AnaMenu;
+    fb::shutdownClient();
     return result;
 }

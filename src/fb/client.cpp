@@ -86,6 +86,16 @@ Firebird::IProvider *provider()
     return instance;
 }
 
+void shutdownClient()
+{
+    Status status;
+    try {
+        provider()->shutdown(&status, 5000, fb_shutrsn_app_stopped);
+    } catch (const Error &) {
+        // The program is ending; there is nobody to tell.
+    }
+}
+
 QString serverUser()
 {
     const QString user = qEnvironmentVariable("ISC_USER");

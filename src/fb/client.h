@@ -21,6 +21,9 @@ private:
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 Firebird::IProvider *provider();
+// Ends the client and, in embedded mode, the engine's threads; at the very end of the program,
+// after every connection is closed.
+void shutdownClient();
 
 // The server account; Firebird's own ISC_USER and ISC_PASSWORD override the defaults.
 QString serverUser();

@@ -44,6 +44,8 @@ QByteArray Connection::dpb(bool forCreate, int pageSize) const
     builder->insertString(&status, isc_dpb_password, m_password.toUtf8().constData());
     builder->insertInt(&status, isc_dpb_sql_dialect, 3);
     builder->insertTag(&status, isc_dpb_utf8_filename);
+    // A host that does not answer is reported within seconds, not after the system's TCP timeout.
+    builder->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
     if (forCreate) {
         builder->insertInt(&status, isc_dpb_page_size, pageSize);
         builder->insertString(&status, isc_dpb_set_db_charset, "NONE");

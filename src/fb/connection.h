@@ -10,6 +10,9 @@ namespace fb {
 
 class Statement;
 
+// Seconds an attach waits for a host that does not answer.
+constexpr int kConnectTimeoutSeconds = 10;
+
 // One attachment and the one transaction of the program: read committed, record versions, no wait.
 class Connection
 {

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "errorreport.h"
+
 #include <algorithm>
 
 #include <QApplication>
@@ -41,6 +43,7 @@ class WidgetDialogs : public Dialogs
 public:
     void message(QWidget *parent, const QString &text) override
     {
+        const NotBusy notBusy;
         QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
@@ -48,6 +51,7 @@ public:
 
     bool question(QWidget *parent, const QString &text, bool yesIsDefault) override
     {
+        const NotBusy notBusy;
         QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::Yes | QMessageBox::No, dialogAnchor(parent));
         box.button(QMessageBox::Yes)->setText(QStringLiteral("Evet"));
         box.button(QMessageBox::No)->setText(QStringLiteral("Hayır"));
@@ -58,6 +62,7 @@ public:
 
     void plainMessage(QWidget *parent, const QString &text) override
     {
+        const NotBusy notBusy;
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();
@@ -66,6 +71,7 @@ public:
     std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
                                  const QString &value) override
     {
+        const NotBusy notBusy;
         QInputDialog dialog(dialogAnchor(parent));
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
@@ -82,6 +88,7 @@ public:
     std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption, const QString &directory,
                                     const QString &filter) override
     {
+        const NotBusy notBusy;
         const QString chosen = save ? QFileDialog::getSaveFileName(dialogAnchor(parent), caption, directory, filter)
                                     : QFileDialog::getOpenFileName(dialogAnchor(parent), caption, directory, filter);
         if (chosen.isEmpty())
@@ -91,6 +98,7 @@ public:
 
     void error(QWidget *parent, const QString &text) override
     {
+        const NotBusy notBusy;
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
         box.exec();

@@ -4,6 +4,9 @@
 
 #include <fb/error.h>
 
+#include <QApplication>
+#include <QTimer>
+
 namespace ui {
 
 QString errorText(const std::exception &error)
@@ -16,7 +19,9 @@ QString errorText(const std::exception &error)
                               "değişikliğiniz kaydedilmedi. Biraz sonra yeniden deneyin.\n\n")
                + fbError->message();
     if (fbError->isConnectionLost())
-        return QStringLiteral("Veritabanı bağlantısı koptu; son kaydedilmemiş işlem veritabanına ulaşmadı.\n\n")
+        return QStringLiteral("Veritabanı bağlantısı koptu; son kaydedilmemiş işlem veritabanına ulaşmadı. "
+                              "Program şimdi kapanacak: sunucuya yeniden ulaşılınca programı yeniden başlatın; "
+                              "kaydedilmiş olan her şey veritabanındadır.\n\n")
                + fbError->message();
     // Firebird's own texts are English: a plain Turkish sentence goes first, the text stays for support.
     if (fbError->isFromServer() && !fbError->isConnectFailure())
@@ -24,9 +29,46 @@ QString errorText(const std::exception &error)
     return fbError->message();
 }
 
+namespace {
+std::function<void()> g_connectionLost;
+}
+
+void setConnectionLostAction(std::function<void()> action)
+{
+    g_connectionLost = std::move(action);
+}
+
 void reportError(QWidget *parent, const std::exception &error)
 {
     dialogs().error(parent, errorText(error));
+    // Every later command would fail the same way: the program ends, after the report was read.
+    const auto *fbError = dynamic_cast<const fb::Error *>(&error);
+    if (fbError && fbError->isConnectionLost() && g_connectionLost)
+        QTimer::singleShot(0, g_connectionLost);
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+NotBusy::NotBusy()
+{
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+        ++m_lifted;
+    }
+}
+
+NotBusy::~NotBusy()
+{
+    for (int i = 0; i < m_lifted; ++i)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -25,11 +26,41 @@ void guarded(QWidget *parent, F &&handler)
     }
 }
 
-// A slot that runs a member handler under the standard error report.
+// The wait cursor while a user's command runs, so a slow or frozen server shows; windows and
+// messages the command opens lift it while they are shown (NotBusy).
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+class NotBusy
+{
+public:
+    NotBusy();
+    ~NotBusy();
+    NotBusy(const NotBusy &) = delete;
+    NotBusy &operator=(const NotBusy &) = delete;
+
+private:
+    int m_lifted = 0;
+};
+
+// A slot that runs a member handler (a user's command) under the standard error report.
 template <typename W>
 auto handler(W *window, void (W::*method)())
 {
-    return [window, method] { guarded(window, [&] { (window->*method)(); }); };
+    return [window, method] {
+        const BusyCursor busy;
+        guarded(window, [&] { (window->*method)(); });
+    };
 }
+
+// After a lost connection the program cannot go on (its transaction is gone); what to do then,
+// once the report has been read. The program ends itself; tests look.
+void setConnectionLostAction(std::function<void()> action);
 
 }

@@ -1,5 +1,7 @@
 #include "modal.h"
 
+#include "errorreport.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -22,6 +24,7 @@ int execModal(QDialog *dialog)
                 dialog->done(QDialog::Rejected);
         });
     }
+    const NotBusy notBusy;
     return dialog->exec();
 }
 

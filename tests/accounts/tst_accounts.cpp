@@ -10,6 +10,7 @@
 #include <ui/inputhint.h>
 #include <ui/modal.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,29 @@ private slots:
         std::reverse(names.begin(), names.end());
         QCOMPARE(names, (QStringList{"ağça", "Ayşe", "Cemil", "ÇAKIR", "Dilek", "Gül", "Ğ", "ılgaz", "Irmak", "İnci",
                                      "Oya", "Özlem", "Sinan", "şule", "Uğur", "Ümit", "Zafer"}));
+    }
+
+    // A command shows the wait cursor while it works (a frozen server shows); a window it opens
+    // does not inherit it.
+    void commandsShowTheWaitCursorWindowsDoNot()
+    {
+        TL_Cari list(nullptr);
+        int shapeDuringSearch = -1;
+        connect(dm->Q_Cari, &db::Dataset::afterOpen, this, [&] {
+            shapeDuringSearch = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1;
+        });
+        testing::type(list.edtSource, QStringLiteral("a"));
+        QCOMPARE(shapeDuringSearch, int(Qt::WaitCursor));
+        bool cursorInCard = true;
+        ui::queueModalHandler([&](QDialog *card) {
+            cursorInCard = QApplication::overrideCursor() != nullptr;
+            m_app->dialogs().answers = {true};
+            card->close();
+        });
+        list.ToolButton1->click();
+        QVERIFY(!cursorInCard);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        disconnect(dm->Q_Cari, nullptr, this, nullptr);
     }
 
     void listOpensDescendingAndReloadKeepsTheBox()

@@ -15,6 +15,10 @@
 #include <data/u_dm.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
+#include <fb/error.h>
+#include <ui/errorreport.h>
+
+#include <ibase.h>
 #include <fb/statement.h>
 #include <ui/appfolder.h>
 #include <ui/dialogs.h>
@@ -334,20 +338,26 @@ private slots:
             login->cxButton1->click();
         });
         L_AnaMenu->FormShow();
-        bool cardWasOpen = false;
-        ui::queueModalHandler([&](QDialog *) {
+        bool closedBySignal = false;
+        QPointer<QDialog> list;
+        ui::queueModalHandler([&](QDialog *window) {
+            list = window;
             ui::queueModalHandler([&](QDialog *card) {
-                cardWasOpen = card->isVisible();
                 auto *cariCard = qobject_cast<TF_Cari *>(card);
                 cariCard->cxDBTextEdit1->setText(QStringLiteral("K9"));
                 cariCard->cxDBTextEdit1->textEdited(QStringLiteral("K9"));
-                ::kill(::getpid(), SIGTERM);  // read in the card's own loop
+                QCOMPARE(UnsavedChanges, 1);
+                ::kill(::getpid(), SIGTERM);
+                // Read in the card's own loop: the card closes without its question.
+                QTRY_VERIFY(!card->isVisible());
+                closedBySignal = true;
             });
             L_Cari->ToolButton1->click();
+            QTRY_VERIFY(!list->isVisible());  // then the list under it
         });
         L_AnaMenu->ToolButton1->click();
         QTRY_COMPARE(ended.count(), 1);
-        QVERIFY(cardWasOpen);
+        QVERIFY(closedBySignal);
         QVERIFY(m_dialogs->shown.isEmpty());
         QCOMPARE(dm->Q_Cari->state(), db::DatasetState::Browse);
         commitAndEnd();
@@ -358,6 +368,22 @@ private slots:
         count.open();
         QVERIFY(count.fetch());
         QCOMPARE(count.value(0).toInt(), 0);
+    }
+
+    // A lost connection cannot be worked around (the transaction is gone): the report says the
+    // program will close and why, then the program ends. A connection never made does not.
+    void lostConnectionIsToldThenTheProgramEnds()
+    {
+        int ended = 0;
+        ui::setConnectionLostAction([&] { ++ended; });
+        ui::reportError(nullptr, fb::Error::connectFailure(fb::Error(QStringLiteral("refused"), -902, isc_network_error)));
+        ui::reportError(nullptr, fb::Error(QStringLiteral("Error reading data from the connection."), -902, isc_net_read_err));
+        QTRY_COMPARE(ended, 1);
+        QCOMPARE(m_dialogs->errors.size(), 2);
+        QVERIFY(!m_dialogs->errors.first().contains(QStringLiteral("kapanacak")));
+        QVERIFY(m_dialogs->errors.at(1).startsWith(QStringLiteral("Veritabanı bağlantısı koptu")));
+        QVERIFY(m_dialogs->errors.at(1).contains(QStringLiteral("Program şimdi kapanacak")));
+        ui::setConnectionLostAction(nullptr);
     }
 
     void commandsOpenAndDestroyFreshWindows()

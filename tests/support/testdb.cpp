@@ -1,12 +1,22 @@
 #include "testdb.h"
 
 #include <database.h>
+#include <fb/client.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace testing {
+namespace {
+
+// The embedded engine's threads end before the process does, as in the program.
+struct ShutdownAtExit
+{
+    ~ShutdownAtExit() { fb::shutdownClient(); }
+} const shutdownAtExit;
+
+}
 
 QString freshDatabase(const QString &folder, const QString &fileName)
 {
