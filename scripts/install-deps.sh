@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what Velkora needs to build, run and test on Debian 12. Needs root (or sudo) only
-# when something is missing.
+# Installs what Velkora needs to build, run and test on Debian 12, and the packages named as
+# arguments. Needs root (or sudo) only when something is missing.
 set -euo pipefail
 
 packages=(
@@ -10,6 +10,8 @@ packages=(
     xvfb xauth poppler-utils
     fonts-dejavu-core fonts-liberation2 oxygen-icon-theme qt6-translations-l10n
 )
+# Callers add what only they need (the fuzz run: clang).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
