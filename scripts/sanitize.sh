@@ -11,9 +11,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVELKORA_BENCH=OFF -DCMAK
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# The engine is a plugin loaded with dlopen and keeps thread-local data; LeakSanitizer's reading
+# of such dynamic TLS crashed its tracer at exit ("Tracer caught signal 11") without this.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# LeakSanitizer's own tracer now and then crashes while the engine's threads end with the
-# process ("Tracer caught signal 11"), so a failing test is run once more; a real finding fails twice.
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"

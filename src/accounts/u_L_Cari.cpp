@@ -526,6 +526,8 @@ void TL_Cari::Kayder1Click()
     dm->Ayar->edit();
     dm->AyarCARI_LISTE_H->setValue(accountGridHeight());
     dm->Ayar->post();
+    // AYAR is one row for every user: left uncommitted, it would refuse the others' logins.
+    dm->IBTransaction->commitRetaining();
 }
 
 void TL_Cari::zelletir2Click()

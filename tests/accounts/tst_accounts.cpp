@@ -336,8 +336,7 @@ private slots:
         QCOMPARE(again.cxGrid1->columnWidth(again.cxGrid1->columnIndex(QStringLiteral("CARI_ADI"))), 321);
         QCOMPARE(again.cxGrid1->visualColumns().first(), QStringLiteral("BAKIYE"));
         QCOMPARE(again.accountGridHeight(), dm->AyarCARI_LISTE_H->asInteger());
-        // The height was posted, not committed.
-        QCOMPARE(m_app->scalar(QStringLiteral("SELECT CARI_LISTE_H FROM AYAR")).toInt(), 239);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT CARI_LISTE_H FROM AYAR")).toInt(), again.accountGridHeight());
     }
 
     // Qt's view fetches more rows only while the last row's cell in the first column shows;
@@ -545,14 +544,18 @@ private slots:
         QCOMPARE(dm->Q_CariTELEFON->asString(), QStringLiteral("0212"));
     }
 
-    void abandonAlsoUndoesAnotherWindowsPost()
+    // AYAR is one row for every user: the stored grid height is committed at once, so another
+    // user's login (which writes AYAR) is not refused, and a card abandoned later keeps it.
+    void storedGridHeightIsCommittedAtOnce()
     {
         QDir(m_app->folder()).mkdir(QStringLiteral("ini"));
         TL_Cari list(nullptr);
         list.resize(800, 600);
         list.setAccountGridHeight(123);
         list.Kayder1Click();
-        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), list.accountGridHeight());
+        const int height = list.accountGridHeight();
+        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), height);
+        m_app->exec(QStringLiteral("UPDATE AYAR SET KULLANICI = 'ikinci'"));  // would fail on a held row
         ui::queueModalHandler([&](QDialog *window) {
             m_app->dialogs().answers = {true};
             window->close();
@@ -561,7 +564,7 @@ private slots:
         QCOMPARE(m_app->dialogs().shown, QStringList{TF_Cari::kAbandonQuestion});
         dm->Ayar->close();
         dm->Ayar->open();
-        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), 239);
+        QCOMPARE(dm->AyarCARI_LISTE_H->asInteger(), height);
     }
 
     void nameEditorFollowsUpperCaseMode()

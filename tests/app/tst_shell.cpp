@@ -254,6 +254,9 @@ private slots:
         QVERIFY(dm->Num->isActive());
         QCOMPARE(CurrentUserId, QStringLiteral("1"));
         QVERIFY(m_dialogs->shown.isEmpty());
+        // The login's write of AYAR is committed: another user's login (which writes the same
+        // row) is not refused while this user has saved nothing yet.
+        exec(QStringLiteral("UPDATE AYAR SET KULLANICI = 'ikinci'"));
     }
 
     void exitEndsTheProgramEverywhere()
