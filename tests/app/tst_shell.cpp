@@ -415,26 +415,20 @@ private slots:
             L_AnaMenu->ToolButton1->click();
         }
         QCOMPARE(searchTexts, (QStringList{QString(), QString()}));  // nothing of the first survives
-        ui::queueModalHandler([&](QDialog *window) {
-            QCOMPARE(static_cast<QDialog *>(r_CariListe.data()), window);
-            capture(window);
-        });
-        L_AnaMenu->CariListe1->trigger();
-        ui::queueModalHandler([&](QDialog *window) {
-            QCOMPARE(static_cast<QDialog *>(L_Tip.data()), window);
-            capture(window);
-        });
-        L_AnaMenu->ToolButton6->click();
-        ui::queueModalHandler([&](QDialog *window) {
-            QCOMPARE(static_cast<QDialog *>(w_CariHareker.data()), window);
-            capture(window);
-        });
-        L_AnaMenu->ToolButton2->click();
-        ui::queueModalHandler([&](QDialog *window) {
-            QCOMPARE(static_cast<QDialog *>(F_Ayarlar.data()), window);
-            capture(window);
-        });
-        L_AnaMenu->ToolButton5->click();
+        // Each command: how the user gives it, and the reference its window is kept in.
+        const std::pair<std::function<void()>, std::function<QDialog *()>> commands[] = {
+            {[] { L_AnaMenu->CariListe1->trigger(); }, [] { return static_cast<QDialog *>(r_CariListe.data()); }},
+            {[] { L_AnaMenu->ToolButton6->click(); }, [] { return static_cast<QDialog *>(L_Tip.data()); }},
+            {[] { L_AnaMenu->ToolButton2->click(); }, [] { return static_cast<QDialog *>(w_CariHareker.data()); }},
+            {[] { L_AnaMenu->ToolButton5->click(); }, [] { return static_cast<QDialog *>(F_Ayarlar.data()); }},
+        };
+        for (const auto &[press, reference] : commands) {
+            ui::queueModalHandler([&, reference = reference](QDialog *window) {
+                QCOMPARE(reference(), window);
+                capture(window);
+            });
+            press();
+        }
         QCOMPARE(seen.size(), 6);
         for (const auto &window : seen)
             QVERIFY(window.isNull());
