@@ -14,6 +14,7 @@
 #include <ui/datagrid.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/gridexport.h>
 #include <ui/inputhint.h>
 #include <ui/look.h>
 #include <ui/modal.h>
@@ -209,6 +210,12 @@ TL_Cari::TL_Cari(QWidget *owner)
     QAction *Kaydet1 = PopupMenu2->addAction(QStringLiteral("Kaydet"));
     cxGrid1->setPopupMenu(PopupMenu1);
     cxGrid2->setPopupMenu(PopupMenu2);
+    for (const auto &[menu, grid] : {std::pair{PopupMenu1, cxGrid1}, std::pair{PopupMenu2, cxGrid2}}) {
+        QAction *exportRows = menu->addAction(QStringLiteral("Dışa Aktar"));
+        connect(exportRows, &QAction::triggered, this, [this, grid = grid] {
+            ui::guarded(this, [&] { ui::exportGridAsked(grid, this); });
+        });
+    }
 
     const std::pair<QToolButton *, void (TL_Cari::*)()> buttons[] = {
         {ToolButton1, &TL_Cari::ToolButton1Click},   {ToolButton2, &TL_Cari::ToolButton2Click},

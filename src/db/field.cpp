@@ -19,24 +19,6 @@ const QLocale &turkish()
     return locale;
 }
 
-// A plain number as a Turkish user types it: decimal comma, no grouping, no exponent, so that
-// an editor can take back what it shows.
-QString plainNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const double magnitude = std::fabs(value);
-    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
-    QString text = turkish().toString(value, 'f', std::clamp(15 - whole, 0, 15));
-    text.remove(turkish().groupSeparator());
-    if (text.contains(turkish().decimalPoint())) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(turkish().decimalPoint()))
-            text.chop(1);
-    }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
 
 }
 
@@ -203,6 +185,23 @@ void Field::setValue(const QVariant &value)
         v = text;
     }
     m_dataset->setFieldValue(this, v);
+}
+
+QString plainNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    QString text = turkish().toString(value, 'f', std::clamp(15 - whole, 0, 15));
+    text.remove(turkish().groupSeparator());
+    if (text.contains(turkish().decimalPoint())) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(turkish().decimalPoint()))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
 
 QString formatNumber(double value, const QString &pattern)

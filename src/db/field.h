@@ -68,6 +68,9 @@ private:
     int m_columnIndex = -1;
 };
 
+// A number as a Turkish user types it: decimal comma, no grouping, no exponent, so that an
+// editor (or a spreadsheet) can take back what it shows.
+QString plainNumber(double value);
 // "###,###,##0.00" and the like, with Turkish separators.
 QString formatNumber(double value, const QString &pattern);
 QString formatDateTime(const QDateTime &value);

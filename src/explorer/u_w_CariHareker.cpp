@@ -7,6 +7,7 @@
 #include <ui/datagrid.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/gridexport.h>
 #include <ui/inputhint.h>
 #include <ui/look.h>
 
@@ -105,6 +106,7 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     PopupMenu1 = new QMenu(this);
     QAction *zelletir1 = PopupMenu1->addAction(QStringLiteral("Özelleştir"));
     QAction *Kayder1 = PopupMenu1->addAction(QStringLiteral("Kaydet"));
+    QAction *exportRows = PopupMenu1->addAction(QStringLiteral("Dışa Aktar"));
     cxGrid1->setPopupMenu(PopupMenu1);
 
     auto *layout = new QVBoxLayout(this);
@@ -118,6 +120,7 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     connect(zelletir1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::zelletir1Click));
     connect(Kayder1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::Kayder1Click));
     connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &Tw_CariHareker::cxButton1Click));
+    connect(exportRows, &QAction::triggered, this, [this] { ui::guarded(this, [this] { ui::exportGridAsked(cxGrid1, this); }); });
 
     ui::guarded(this, [this] { FormCreate(); });
 }

@@ -7,11 +7,13 @@
 #include <ui/datagrid.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
+#include <ui/gridexport.h>
 #include <ui/inputhint.h>
 #include <ui/look.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,6 +73,10 @@ TL_Tip::TL_Tip(QWidget *owner)
     cxGrid1->setColumnHidden(0, true);
     cxGrid1->setColumnHidden(1, true);
     filterRow = new ui::FilterRow(cxGrid1, this);
+    PopupMenu1 = new QMenu(this);
+    QAction *exportRows = PopupMenu1->addAction(QStringLiteral("Dışa Aktar"));
+    cxGrid1->setPopupMenu(PopupMenu1);
+    connect(exportRows, &QAction::triggered, this, [this] { ui::guarded(this, [this] { ui::exportGridAsked(cxGrid1, this); }); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

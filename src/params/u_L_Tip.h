@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QMenu;
 class QPushButton;
 
 namespace ui {
@@ -34,6 +35,7 @@ public:
     QPushButton *cxButton5;
     ui::DataGrid *cxGrid1;
     ui::FilterRow *filterRow;
+    QMenu *PopupMenu1;
 
     static const QString kTypeList;
 

@@ -1,0 +1,230 @@
+#include "gridexport.h"
+
+#include "datagrid.h"
+#include "datasetmodel.h"
+#include "dialogs.h"
+
+#include <db/dataset.h>
+#include <db/field.h>
+#include <fb/codec.h>
+#include <fb/error.h>
+
+#include <QFile>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace ui {
+namespace {
+
+constexpr int kProgressStep = 1000;
+
+// Reports progress for lists long enough to take a moment; false once the user cancels.
+class Progress
+{
+public:
+    Progress(QWidget *parent, int total)
+    {
+        if (total < 5 * kProgressStep)
+            return;
+        m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Satırlar aktarılıyor…"), QStringLiteral("İptal"), 0,
+                                                     total, parent);
+        m_dialog->setWindowTitle(QStringLiteral("Dışa Aktar"));
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(0);
+    }
+
+    bool at(int done)
+    {
+        if (!m_dialog)
+            return true;
+        if (done % kProgressStep == 0)
+            m_dialog->setValue(done);
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+struct Column
+{
+    db::Field *field;
+    int width;
+};
+
+// The grid's visible columns in the order it shows them.
+QList<Column> visibleColumns(DataGrid *grid)
+{
+    QList<Column> columns;
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (grid->isColumnHidden(logical))
+            continue;
+        if (db::Field *field = grid->datasetModel()->fieldAt(logical))
+            columns.append({field, grid->columnWidth(logical)});
+    }
+    return columns;
+}
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString csvValue(const db::Field *field, int row)
+{
+    const QVariant value = field->valueAt(row);
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (field->type() == db::FieldType::Float)
+        return db::plainNumber(value.toDouble());
+    return field->format(value);
+}
+
+bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QString &path, Progress &progress)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
+    QStringList line;
+    for (const Column &column : columns)
+        line << csvField(column.field->caption());
+    QByteArray out = "\xEF\xBB\xBF" + line.join(u';').toUtf8() + "\r\n";
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!progress.at(i)) {
+            file.cancelWriting();
+            return false;
+        }
+        line.clear();
+        for (const Column &column : columns)
+            line << csvField(csvValue(column.field, rows.at(i)));
+        out += line.join(u';').toUtf8() + "\r\n";
+        if (out.size() > (1 << 20)) {
+            file.write(out);
+            out.clear();
+        }
+    }
+    file.write(out);
+    if (!file.commit())
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
+    return true;
+}
+
+lxw_datetime excelDate(const QDateTime &value)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+}
+
+bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QString &path, Progress &progress)
+{
+    // Written beside the target and moved over it at the end: a cancelled or failed export
+    // leaves no partial file.
+    const QString partial = path + QStringLiteral(".yaziliyor");
+    lxw_workbook *book = workbook_new(QFile::encodeName(partial).constData());
+    if (!book)
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format *amount = workbook_add_format(book);
+    format_set_num_format(amount, "#,##0.00");
+    lxw_format *whole = workbook_add_format(book);
+    format_set_num_format(whole, "0");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "dd.mm.yyyy");
+    lxw_format *dateTime = workbook_add_format(book);
+    format_set_num_format(dateTime, "dd.mm.yyyy hh:mm:ss");
+    for (int c = 0; c < columns.size(); ++c) {
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(4.0, columns.at(c).width / 7.0), nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), columns.at(c).field->caption().toUtf8().constData(), bold);
+    }
+    bool cancelled = false;
+    for (int i = 0; i < rows.size() && !cancelled; ++i) {
+        cancelled = !progress.at(i);
+        for (int c = 0; c < columns.size() && !cancelled; ++c) {
+            const db::Field *field = columns.at(c).field;
+            const QVariant value = field->valueAt(rows.at(i));
+            const lxw_row_t r = lxw_row_t(i + 1);
+            const lxw_col_t col = lxw_col_t(c);
+            if (!value.isValid() || value.isNull())
+                continue;
+            switch (field->type()) {
+            case db::FieldType::Float:
+                worksheet_write_number(sheet, r, col, value.toDouble(), field->displayFormat().isEmpty() ? nullptr : amount);
+                break;
+            case db::FieldType::Integer:
+            case db::FieldType::SmallInt:
+                worksheet_write_number(sheet, r, col, value.toDouble(), whole);
+                break;
+            case db::FieldType::DateTime: {
+                lxw_datetime when = excelDate(value.toDateTime());
+                worksheet_write_datetime(sheet, r, col, &when, value.toDateTime().time() == QTime(0, 0) ? date : dateTime);
+                break;
+            }
+            default:
+                worksheet_write_string(sheet, r, col, field->format(value).toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    const lxw_error closed = workbook_close(book);
+    if (cancelled || closed != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        if (cancelled)
+            return false;
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
+    }
+    return true;
+}
+
+}
+
+bool exportGrid(DataGrid *grid, const QString &path, ExportFormat format, QWidget *parent)
+{
+    db::Dataset *dataset = grid->datasetModel()->dataset();
+    if (!dataset->isActive())
+        throw fb::Error(QStringLiteral("Dışa aktarılacak liste açık değil."));
+    // Every row of the list, not only those read for the screen so far.
+    while (!dataset->allFetched())
+        dataset->fetchMore(4096);
+    QList<int> rows;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (!grid->isRowHidden(row))
+            rows.append(row);
+    }
+    const QList<Column> columns = visibleColumns(grid);
+    Progress progress(parent, int(rows.size()));
+    return format == ExportFormat::Csv ? writeCsv(rows, columns, path, progress)
+                                       : writeXlsx(rows, columns, path, progress);
+}
+
+void exportGridAsked(DataGrid *grid, QWidget *parent)
+{
+    const auto path = dialogs().fileName(parent, true, QStringLiteral("Dışa Aktar"), QString(),
+                                         QStringLiteral("Excel çalışma kitabı (*.xlsx);;CSV, noktalı virgülle (*.csv)"));
+    if (!path)
+        return;
+    QString file = *path;
+    const bool csv = file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!csv && !file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xlsx");
+    exportGrid(grid, file, csv ? ExportFormat::Csv : ExportFormat::Xlsx, parent);
+}
+
+}
