@@ -132,7 +132,10 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
     // Written beside the target and moved over it at the end: a cancelled or failed export
     // leaves no partial file.
     const QString partial = path + QStringLiteral(".yaziliyor");
-    lxw_workbook *book = workbook_new(QFile::encodeName(partial).constData());
+    // Rows go to disk as they are written, so a long list does not sit in memory twice.
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(QFile::encodeName(partial).constData(), &options);
     if (!book)
         throw fb::Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
