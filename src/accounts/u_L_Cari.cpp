@@ -4,6 +4,8 @@
 #include "u_F_CHBorc.h"
 #include "u_F_Cari.h"
 
+#include <reports/statement.h>
+
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
@@ -95,6 +97,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     : QDialog(owner, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("L_Cari"));
+    m_statement = new StatementSource(this);
     setWindowTitle(QStringLiteral("Cari Liste"));
     resize(1193, 695);
     setWindowState(Qt::WindowMaximized);
@@ -110,6 +113,8 @@ TL_Cari::TL_Cari(QWidget *owner)
     ToolButton4 = addButton(ToolBar1, QStringLiteral("Yenile"), QStringLiteral("view-refresh"), 73);
     ToolBar1->addSeparator();
     ToolButton18 = addButton(ToolBar1, QStringLiteral("Cari Extre"), QStringLiteral("document-print-preview"), 73);
+    // Added: the statement of a period, with the balance brought forward.
+    periodStatementButton = addButton(ToolBar1, QStringLiteral("Dönem"), QStringLiteral("view-calendar"), 0);
     ToolButton27 = addButton(ToolBar1, QStringLiteral("Dizayn"), QStringLiteral("document-properties"), 0);
     ToolBar1->addSeparator();
     ToolButton28 = addButton(ToolBar1, QStringLiteral("İlk"), QStringLiteral("go-first"), 0);
@@ -221,6 +226,7 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton1, &TL_Cari::ToolButton1Click},   {ToolButton2, &TL_Cari::ToolButton2Click},
         {ToolButton3, &TL_Cari::ToolButton3Click},   {ToolButton4, &TL_Cari::ToolButton4Click},
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
+        {periodStatementButton, &TL_Cari::periodStatementClick},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
         {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
@@ -382,25 +388,24 @@ void TL_Cari::ToolButton4Click()
     reopenAccounts(kAccountList);
 }
 
-void TL_Cari::loadStatement()
-{
-    dm->dataset1->setDataSet(dm->Q_Cari);
-    dm->dataset2->setDataSet(dm->Q_CariHareket);
-    ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3");
-    dm->Report->loadFromFile(ScratchText1, false);
-    dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());
-}
-
 void TL_Cari::ToolButton18Click()
 {
-    loadStatement();
+    m_statement->prepare(StatementPeriod());
     dm->Report->showReport(true, this);
 }
 
 void TL_Cari::ToolButton27Click()
 {
-    loadStatement();
+    m_statement->prepare(StatementPeriod());
     dm->Report->designReport(true, false, this);
+}
+
+void TL_Cari::periodStatementClick()
+{
+    if (!askStatementPeriod(this, m_period))
+        return;
+    m_statement->prepare(m_period);
+    dm->Report->showReport(true, this);
 }
 
 void TL_Cari::ToolButton28Click()

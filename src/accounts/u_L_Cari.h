@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <reports/statement.h>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +35,7 @@ public:
     void ToolButton4Click();
     void ToolButton18Click();
     void ToolButton27Click();
+    void periodStatementClick();
     void ToolButton28Click();
     void ToolButton29Click();
     void ToolButton30Click();
@@ -61,6 +64,7 @@ public:
     QToolButton *ToolButton4;
     QToolButton *ToolButton18;
     QToolButton *ToolButton27;
+    QToolButton *periodStatementButton;
     QToolButton *ToolButton28;
     QToolButton *ToolButton29;
     QToolButton *ToolButton30;
@@ -100,8 +104,6 @@ protected:
 
 private:
     bool upperCaseMode() const;
-    // Binds ds_1 and ds_2 to the accounts and their vouchers and loads the statement template.
-    void loadStatement();
     void openCard(const QString &title, bool newAccount);
     // Appends a voucher of kind (1 debit, 2 credit) dated today and edits it in its window.
     void newVoucher(int kind);
@@ -109,6 +111,8 @@ private:
     void reopenTransactions(const QString &sql);
 
     bool m_upperCase = false;
+    StatementSource *m_statement;
+    StatementPeriod m_period;
 };
 
 extern QPointer<TL_Cari> L_Cari;

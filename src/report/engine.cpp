@@ -99,11 +99,13 @@ struct LateText
 class Engine : public EvalContext
 {
 public:
-    Engine(const Template &tpl, const QList<DataSource *> &sources)
+    Engine(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables)
         : m_tpl(tpl)
     {
         for (DataSource *source : sources)
             m_sourceList.append({source->name().toUpper(), source});
+        for (auto it = variables.constBegin(); it != variables.constEnd(); ++it)
+            m_variables.insert(it.key().toUpper(), it.value());
     }
 
     PreparedReport run()
@@ -143,7 +145,7 @@ public:
             return m_line;
         if (n == QLatin1String("NOW"))
             return QDateTime::currentDateTime();
-        return {};
+        return m_variables.value(n);
     }
 
     QVariant aggregate(const Node &call) override
@@ -462,14 +464,20 @@ private:
         if (!compiledBand(band).visible)
             return;
         const double h = bandHeight(band);
+        makeRoom(h);
+        placeBand(band, h);
+        resetShownIn(band.attribute(QStringLiteral("Name")));
+    }
+
+    // Starts a new page when h does not fit on this one (a band taller than a page goes whole).
+    void makeRoom(double h)
+    {
         if (h > available() && m_y > m_bodyStart + 0.5) {
             finishPage();
             newPage();
             for (const QDomElement &header : m_reprint)
                 placeBand(header);
         }
-        placeBand(band, h);
-        resetShownIn(band.attribute(QStringLiteral("Name")));
     }
 
     void placeBand(const QDomElement &band, double height = -1)
@@ -587,6 +595,10 @@ private:
             }
             for (int g = changed; g < groups.size(); ++g)
                 printBand(groups.at(g));
+            // The page breaks before the row is counted: what a page footer carries forward, and
+            // the next page header brings, is the total of the rows on the pages before.
+            if (compiledBand(d.band).visible)
+                makeRoom(bandHeight(d.band));
             accumulate(name);
             printBand(d.band);
             for (const QDomElement &detail : d.details)
@@ -743,13 +755,14 @@ private:
     int m_pageNumber = 0;
     int m_totalPages = 0;
     int m_line = 0;
+    QVariantMap m_variables;
 };
 
 }
 
-PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources)
+PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables)
 {
-    return Engine(tpl, sources).run();
+    return Engine(tpl, sources, variables).run();
 }
 
 }

@@ -3,6 +3,7 @@
 #include "prepared.h"
 
 #include <QList>
+#include <QVariantMap>
 
 namespace report {
 
@@ -12,7 +13,10 @@ class Template;
 // A band bound to no data prints RowCount times, at most this many.
 constexpr int kMaxRowCount = 100000;
 
-// Lays a template out on pages with the rows of its data sources.
-PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources);
+// Lays a template out on pages with the rows of its data sources. Variables are what the program
+// tells the template besides the rows (a statement's period and balance brought forward); a
+// template names them as [Devir] or <Devir>, without regard to case.
+PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources,
+                             const QVariantMap &variables = {});
 
 }

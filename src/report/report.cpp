@@ -22,6 +22,7 @@ bool Report::loadFromFile(const QString &path, bool failIfMissing)
 {
     m_template.clear();
     m_subject.clear();
+    m_variables.clear();
     const bool found = m_template.load(path);
     if (!found && failIfMissing)
         throw Error(QStringLiteral("Rapor şablonu bulunamadı: %1").arg(path));
@@ -30,7 +31,7 @@ bool Report::loadFromFile(const QString &path, bool failIfMissing)
 
 PreparedReport Report::prepare()
 {
-    return prepareReport(m_template, m_sources);
+    return prepareReport(m_template, m_sources, m_variables);
 }
 
 PreparedReport Report::prepareWithLayout(const QPageLayout *layout)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QVariantMap>
 
 class QPageLayout;
 class QWidget;
@@ -32,6 +33,8 @@ public:
     // preview's title and in an exported PDF's; loading a template clears it.
     void setSubject(const QString &subject) { m_subject = subject; }
     QString title() const;
+    // A value the template reads by name ([Devir]); loading a template clears them.
+    void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
 
     PreparedReport prepare();
     // Prepares and shows the preview, modal; returns when it closes.
@@ -47,6 +50,7 @@ private:
 
     Template m_template;
     QString m_subject;
+    QVariantMap m_variables;
     QList<DataSource *> m_sources;
     PreparedReport m_last;
 };

@@ -7,6 +7,7 @@
 #include <db/turkishsearch.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
+#include <db/field.h>
 #include <report/preview.h>
 #include <report/template.h>
 #include <ui/modal.h>
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -41,6 +43,11 @@ QString pdfText(const QString &pdf)
     if (!process.waitForFinished(20000) || process.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString money(double value)
+{
+    return db::formatNumber(value, QStringLiteral("#,##0.00"));
 }
 
 QString pdfInfo(const QString &pdf)
@@ -148,6 +155,100 @@ private slots:
             QVERIFY2(!text.contains(QStringLiteral(": /")), qPrintable(text));
         }
         QVERIFY2(text.contains(QStringLiteral(": 9876543210")), qPrintable(text));
+    }
+
+    // A statement for a period: the balance brought forward from before it, the running balance
+    // continuing from there, the closing balance; all equal to the database's sums.
+    void periodStatement_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("before the first voucher") << QDate(2025, 1, 1) << QDate(2025, 12, 31) << 0;
+        QTest::newRow("inside") << QDate(2026, 2, 1) << QDate(2026, 2, 28) << 1;
+        QTest::newRow("after the last") << QDate(2026, 3, 1) << QDate(2026, 12, 31) << 0;
+        QTest::newRow("one day") << QDate(2026, 1, 10) << QDate(2026, 1, 10) << 1;
+        QTest::newRow("whole of it") << QDate(2026, 1, 1) << QDate(2026, 12, 31) << 2;
+    }
+
+    void periodStatement()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, rows);
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        QStringList lines;
+        ui::queueModalHandler([&](QDialog *period) {
+            period->findChild<QDateEdit *>(QStringLiteral("from"))->setDate(from);
+            period->findChild<QDateEdit *>(QStringLiteral("to"))->setDate(to);
+            period->accept();
+        });
+        ui::queueModalHandler([&](QDialog *preview) {
+            lines = qobject_cast<report::PreviewWindow *>(preview)->report().pageText(0).split(u'\n');
+            preview->close();
+        });
+        list.periodStatementButton->click();
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        const auto sum = [&](const QString &condition) {
+            return m_app->scalar(QStringLiteral("SELECT COALESCE(SUM(BORC), 0) - COALESCE(SUM(ALACAK), 0) FROM CARI_HAREKET "
+                                                "WHERE AKTIFLIK = 1 AND CARI_ID = %1 AND %2").arg(m_abc).arg(condition)).toDouble();
+        };
+        const double broughtForward = sum(QStringLiteral("TARIH < '%1'").arg(from.toString(Qt::ISODate)));
+        const double closing = sum(QStringLiteral("TARIH < '%1'").arg(to.addDays(1).toString(Qt::ISODate)));
+        const QString text = lines.join(u'|');
+        QVERIFY2(text.contains(QStringLiteral(": %1 - %2").arg(from.toString(QStringLiteral("dd.MM.yyyy")), to.toString(QStringLiteral("dd.MM.yyyy")))), qPrintable(text));
+        const qsizetype devir = lines.indexOf(QStringLiteral("Önceki dönemden devir"));
+        QVERIFY2(devir >= 0, qPrintable(text));
+        QCOMPARE(lines.at(devir + 1), money(broughtForward));
+        QVERIFY2(text.contains(QStringLiteral("Kapanış bakiyesi: %1").arg(money(std::abs(closing)))), qPrintable(text));
+        // Each voucher row ends in the running balance, which continues from the brought-forward one.
+        int shown = 0;
+        for (const QString &date : {QStringLiteral("10.01.2026"), QStringLiteral("11.02.2026")})
+            shown += lines.contains(date);
+        QCOMPARE(shown, rows);
+    }
+
+    // Across page breaks, the foot of each page carries the balance so far and the top of the
+    // next page brings it: both equal the brought-forward balance and the rows printed before.
+    void carriedForwardAcrossPages()
+    {
+        for (int day = 0; day < 70; ++day)
+            m_app->addVoucher(m_ali, 10 + day, 0, QDate(2026, 5, 1).addDays(day).toString(Qt::ISODate));
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_ali));
+        QList<QStringList> pages;
+        ui::queueModalHandler([&](QDialog *period) {
+            period->findChild<QDateEdit *>(QStringLiteral("from"))->setDate(QDate(2026, 5, 1));
+            period->findChild<QDateEdit *>(QStringLiteral("to"))->setDate(QDate(2026, 12, 31));
+            period->accept();
+        });
+        ui::queueModalHandler([&](QDialog *preview) {
+            const report::PreparedReport &prepared = qobject_cast<report::PreviewWindow *>(preview)->report();
+            for (int page = 0; page < prepared.pageCount(); ++page)
+                pages.append(prepared.pageText(page).split(u'\n'));
+            preview->close();
+        });
+        list.periodStatementButton->click();
+        QVERIFY(pages.size() >= 2);
+        // The voucher of 75 before May is brought forward as -75.
+        double balance = -75;
+        QCOMPARE(pages.first().at(pages.first().indexOf(QStringLiteral("Önceki dönemden devir")) + 1),
+                 money(balance));
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            const QStringList &lines = pages.at(p);
+            for (int day = 0; day < 70; ++day) {
+                if (lines.contains(QDate(2026, 5, 1).addDays(day).toString(QStringLiteral("dd.MM.yyyy"))))
+                    balance += 10 + day;
+            }
+            const QString carried = money(balance);
+            QCOMPARE(lines.at(lines.indexOf(QStringLiteral("Nakli yekün")) + 1), carried);
+            if (p + 1 < pages.size()) {
+                const QStringList &next = pages.at(p + 1);
+                QCOMPARE(next.at(next.indexOf(QStringLiteral("Önceki sayfadan devreden")) + 1), carried);
+            }
+        }
+        QCOMPARE(balance, -75.0 + 70 * 10 + 69 * 70 / 2);
     }
 
     void shippedTemplatesPrintToPdf()

@@ -1,0 +1,98 @@
+#include "statement.h"
+
+#include <data/Degiskenler.h>
+#include <data/u_dm.h>
+#include <db/query.h>
+#include <fb/statement.h>
+#include <ui/appfolder.h>
+#include <ui/look.h>
+#include <ui/modal.h>
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+const QString StatementSource::kPeriodVouchers = QStringLiteral(
+    "SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID AND TARIH >= :BASLANGIC AND TARIH < :BITIS "
+    "ORDER BY TARIH,SN");
+const QString StatementSource::kBroughtForward = QStringLiteral(
+    "SELECT COALESCE(SUM(BORC), 0) - COALESCE(SUM(ALACAK), 0) FROM CARI_HAREKET "
+    "WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID AND TARIH < :BASLANGIC");
+
+QString StatementPeriod::text() const
+{
+    if (isWholeHistory())
+        return QStringLiteral("Tüm hareketler");
+    return from.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ") + to.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+StatementSource::StatementSource(QObject *owner)
+    : QObject(owner)
+{
+}
+
+void StatementSource::prepare(const StatementPeriod &period)
+{
+    dm->dataset1->setDataSet(dm->Q_Cari);
+    double broughtForward = 0;
+    if (period.isWholeHistory()) {
+        dm->dataset2->setDataSet(dm->Q_CariHareket);
+    } else {
+        // The period's vouchers are read for the statement alone; the list keeps its own rows.
+        if (!m_vouchers) {
+            m_vouchers = new db::Query(dm->IBDatabase, QStringLiteral("StatementVouchers"), this);
+            m_vouchers->setSelectSql(kPeriodVouchers);
+        }
+        const QVariant account = dm->Q_CariCARI_ID->value();
+        const QDateTime start = period.from.startOfDay();
+        m_vouchers->close();
+        m_vouchers->setParam(QStringLiteral("CARI_ID"), account);
+        m_vouchers->setParam(QStringLiteral("BASLANGIC"), start);
+        m_vouchers->setParam(QStringLiteral("BITIS"), period.to.addDays(1).startOfDay());
+        m_vouchers->open();
+        dm->dataset2->setDataSet(m_vouchers);
+        fb::Statement before(dm->IBDatabase, kBroughtForward);
+        before.setParameter(QStringLiteral("CARI_ID"), account);
+        before.setParameter(QStringLiteral("BASLANGIC"), start);
+        before.open();
+        if (before.fetch())
+            broughtForward = before.value(0).toDouble();
+    }
+    ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3");
+    dm->Report->loadFromFile(ScratchText1, false);
+    dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());
+    dm->Report->setVariable(QStringLiteral("Devir"), broughtForward);
+    dm->Report->setVariable(QStringLiteral("Donem"), period.text());
+}
+
+bool askStatementPeriod(QWidget *parent, StatementPeriod &period)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("Donem"));
+    dialog.setWindowTitle(QStringLiteral("Dönem Ekstresi"));
+    auto *form = new QFormLayout(&dialog);
+    const QDate today = QDate::currentDate();
+    auto *from = new QDateEdit(period.from.isValid() ? period.from : QDate(today.year(), today.month(), 1), &dialog);
+    auto *to = new QDateEdit(period.to.isValid() ? period.to : today, &dialog);
+    for (QDateEdit *edit : {from, to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    from->setObjectName(QStringLiteral("from"));
+    to->setObjectName(QStringLiteral("to"));
+    form->addRow(QStringLiteral("Başlangıç"), from);
+    form->addRow(QStringLiteral("Bitiş"), to);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ekstre"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (ui::execModal(&dialog) != QDialog::Accepted)
+        return false;
+    period.from = std::min(from->date(), to->date());
+    period.to = std::max(from->date(), to->date());
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+namespace db {
+class Query;
+}
+
+// A statement's period: from and to, both included; no dates for the whole history.
+struct StatementPeriod
+{
+    QDate from;
+    QDate to;
+    bool isWholeHistory() const { return !from.isValid(); }
+    // "01.03.2026 - 31.03.2026", or "Tüm hareketler".
+    QString text() const;
+};
+
+// Prepares the statement of the current account of Q_Cari for the report: ds_1 the accounts,
+// ds_2 the account's vouchers, and the template's variables Devir (the balance brought forward:
+// every active voucher dated before the period) and Donem (the period as text). For the whole
+// history ds_2 is the account list's own Q_CariHareket, as the statement always was.
+class StatementSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StatementSource(QObject *owner);
+
+    // Loads rapor/CariExtre.fr3 into dm->Report and binds it for the current account.
+    void prepare(const StatementPeriod &period);
+
+    static const QString kPeriodVouchers;
+    static const QString kBroughtForward;
+
+private:
+    db::Query *m_vouchers = nullptr;
+};
+
+// The small window that asks for a period: from the first day of this month to today.
+bool askStatementPeriod(QWidget *parent, StatementPeriod &period);
