@@ -4,6 +4,7 @@
 #include "u_F_CHBorc.h"
 #include "u_F_Cari.h"
 
+#include <reports/batchstatement.h>
 #include <reports/statement.h>
 
 #include <data/Degiskenler.h>
@@ -115,6 +116,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     ToolButton18 = addButton(ToolBar1, QStringLiteral("Cari Extre"), QStringLiteral("document-print-preview"), 73);
     // Added: the statement of a period, with the balance brought forward.
     periodStatementButton = addButton(ToolBar1, QStringLiteral("Dönem"), QStringLiteral("view-calendar"), 0);
+    batchStatementButton = addButton(ToolBar1, QStringLiteral("Toplu Ekstre"), QStringLiteral("document-multiple"), 0);
     ToolButton27 = addButton(ToolBar1, QStringLiteral("Dizayn"), QStringLiteral("document-properties"), 0);
     ToolBar1->addSeparator();
     ToolButton28 = addButton(ToolBar1, QStringLiteral("İlk"), QStringLiteral("go-first"), 0);
@@ -226,7 +228,7 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton1, &TL_Cari::ToolButton1Click},   {ToolButton2, &TL_Cari::ToolButton2Click},
         {ToolButton3, &TL_Cari::ToolButton3Click},   {ToolButton4, &TL_Cari::ToolButton4Click},
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
-        {periodStatementButton, &TL_Cari::periodStatementClick},
+        {periodStatementButton, &TL_Cari::periodStatementClick}, {batchStatementButton, &TL_Cari::batchStatementClick},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
         {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
@@ -406,6 +408,21 @@ void TL_Cari::periodStatementClick()
         return;
     m_statement->prepare(m_period);
     dm->Report->showReport(true, this);
+}
+
+void TL_Cari::batchStatementClick()
+{
+    if (dm->Q_Cari->isEmpty() || !askBatchOptions(this, m_batch))
+        return;
+    const auto target = m_batch.onePdf
+                            ? ui::saveFileName(this, QStringLiteral("Ekstreleri kaydet"), QStringLiteral("Ekstreler.pdf"),
+                                               QStringLiteral("PDF belgesi (*.pdf)"), QStringLiteral(".pdf"))
+                            : ui::dialogs().directory(this, QStringLiteral("Ekstrelerin yazılacağı klasör"));
+    if (!target)
+        return;
+    const int written = writeBatchStatements(this, *m_statement, m_batch, *target);
+    if (written >= 0)
+        ui::dialogs().plainMessage(this, QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(*target));
 }
 
 void TL_Cari::ToolButton28Click()

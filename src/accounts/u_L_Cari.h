@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <reports/statement.h>
+#include <reports/batchstatement.h>
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +36,7 @@ public:
     void ToolButton18Click();
     void ToolButton27Click();
     void periodStatementClick();
+    void batchStatementClick();
     void ToolButton28Click();
     void ToolButton29Click();
     void ToolButton30Click();
@@ -65,6 +66,7 @@ public:
     QToolButton *ToolButton18;
     QToolButton *ToolButton27;
     QToolButton *periodStatementButton;
+    QToolButton *batchStatementButton;
     QToolButton *ToolButton28;
     QToolButton *ToolButton29;
     QToolButton *ToolButton30;
@@ -113,6 +115,7 @@ private:
     bool m_upperCase = false;
     StatementSource *m_statement;
     StatementPeriod m_period;
+    BatchOptions m_batch;
 };
 
 extern QPointer<TL_Cari> L_Cari;

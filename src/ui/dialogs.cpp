@@ -96,6 +96,15 @@ public:
         return chosen;
     }
 
+    std::optional<QString> directory(QWidget *parent, const QString &caption) override
+    {
+        const NotBusy notBusy;
+        const QString chosen = QFileDialog::getExistingDirectory(dialogAnchor(parent), caption);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    }
+
     void error(QWidget *parent, const QString &text) override
     {
         const NotBusy notBusy;

@@ -26,6 +26,8 @@ public:
     // A file to open or to save to; nothing when cancelled. filter as QFileDialog takes it.
     virtual std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption,
                                             const QString &directory, const QString &filter) = 0;
+    // A folder to write into; nothing when cancelled.
+    virtual std::optional<QString> directory(QWidget *parent, const QString &caption) = 0;
     // The standard error report: the error's text, and the program carries on.
     virtual void error(QWidget *parent, const QString &text) = 0;
 };

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -249,6 +250,59 @@ private slots:
             }
         }
         QCOMPARE(balance, -75.0 + 70 * 10 + 69 * 70 / 2);
+    }
+
+    // Statements of every account of the list in one go: one PDF (each account from a new page,
+    // numbered on its own) or a PDF per account with a safe file name; quiet accounts skipped
+    // when asked.
+    void batchStatements_data()
+    {
+        QTest::addColumn<bool>("onePdf");
+        QTest::addColumn<bool>("february");
+        QTest::addColumn<bool>("skipQuiet");
+        QTest::addColumn<int>("statements");
+        QTest::newRow("one PDF, whole history") << true << false << false << 4;
+        QTest::newRow("one PDF, February, quiet skipped") << true << true << true << 1;
+        QTest::newRow("a PDF each") << false << false << false << 4;
+    }
+
+    void batchStatements()
+    {
+        QFETCH(bool, onePdf);
+        QFETCH(bool, february);
+        QFETCH(bool, skipQuiet);
+        QFETCH(int, statements);
+        m_app->exec(QStringLiteral("UPDATE CARI SET CARI_ADI = 'AKIN/YAPI Şti.' WHERE CARI_KODU = 'C4'"));
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abd));
+        const QString target = m_app->folder() + (onePdf ? QStringLiteral("/toplu.pdf") : QStringLiteral("/ekstreler"));
+        if (!onePdf)
+            QVERIFY(QDir().mkpath(target));
+        m_app->dialogs().fileNames = {target};
+        ui::queueModalHandler([&](QDialog *options) {
+            options->findChild<QCheckBox *>(QStringLiteral("whole"))->setChecked(!february);
+            options->findChild<QDateEdit *>(QStringLiteral("from"))->setDate(QDate(2026, 2, 1));
+            options->findChild<QDateEdit *>(QStringLiteral("to"))->setDate(QDate(2026, 2, 28));
+            options->findChild<QRadioButton *>(onePdf ? QStringLiteral("onePdf") : QStringLiteral("perAccount"))->setChecked(true);
+            options->findChild<QCheckBox *>(QStringLiteral("skipQuiet"))->setChecked(skipQuiet);
+            options->accept();
+        });
+        list.batchStatementButton->click();
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        QCOMPARE(m_app->dialogs().shown.last(), QStringLiteral("%1 ekstre yazıldı: %2").arg(statements).arg(target));
+        QCOMPARE(dm->Q_CariCARI_ID->asInteger(), m_abd);  // the list stays on its account
+        if (onePdf) {
+            const QString text = pdfText(target);
+            QCOMPARE(int(text.count(QStringLiteral("CARİ HESAP EKSTRESİ"))), statements);
+            QCOMPARE(int(text.count(QStringLiteral("Sayfa 1 / 1"))), statements);
+            if (february)
+                QVERIFY(text.contains(QStringLiteral("ABC GIDA")) && !text.contains(QStringLiteral("ALİ ŞEN")));
+            return;
+        }
+        const QStringList files = QDir(target).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        QCOMPARE(files, (QStringList{QStringLiteral("C1 ALİ ŞEN.pdf"), QStringLiteral("C2 ABC GIDA.pdf"),
+                                     QStringLiteral("C3 ABD MOBİLYA.pdf"), QStringLiteral("C4 AKIN_YAPI Şti..pdf")}));
+        QVERIFY(pdfText(target + QStringLiteral("/C2 ABC GIDA.pdf")).contains(QStringLiteral("1.500,50")));
     }
 
     void shippedTemplatesPrintToPdf()

@@ -35,6 +35,13 @@ public:
             return std::nullopt;
         return fileNames.takeFirst();
     }
+    std::optional<QString> directory(QWidget *, const QString &caption) override
+    {
+        shown << caption;
+        if (fileNames.isEmpty())
+            return std::nullopt;
+        return fileNames.takeFirst();
+    }
     void error(QWidget *, const QString &text) override
     {
         shown << text;

@@ -1,0 +1,131 @@
+#include "batchstatement.h"
+
+#include <data/u_dm.h>
+#include <fb/error.h>
+#include <report/prepared.h>
+#include <ui/modal.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFormLayout>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+bool askBatchOptions(QWidget *parent, BatchOptions &options)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("TopluEkstre"));
+    dialog.setWindowTitle(QStringLiteral("Toplu Ekstre"));
+    auto *form = new QFormLayout(&dialog);
+    const QDate today = QDate::currentDate();
+    auto *whole = new QCheckBox(QStringLiteral("Tüm hareketler"), &dialog);
+    whole->setObjectName(QStringLiteral("whole"));
+    whole->setChecked(options.period.isWholeHistory());
+    auto *from = new QDateEdit(options.period.from.isValid() ? options.period.from : QDate(today.year(), today.month(), 1), &dialog);
+    auto *to = new QDateEdit(options.period.to.isValid() ? options.period.to : today, &dialog);
+    from->setObjectName(QStringLiteral("from"));
+    to->setObjectName(QStringLiteral("to"));
+    for (QDateEdit *edit : {from, to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        edit->setEnabled(!whole->isChecked());
+        QObject::connect(whole, &QCheckBox::toggled, edit, [edit](bool on) { edit->setEnabled(!on); });
+    }
+    auto *onePdf = new QRadioButton(QStringLiteral("Tek PDF (her cari yeni sayfada)"), &dialog);
+    auto *perAccount = new QRadioButton(QStringLiteral("Her cari ayrı PDF (bir klasöre)"), &dialog);
+    onePdf->setObjectName(QStringLiteral("onePdf"));
+    perAccount->setObjectName(QStringLiteral("perAccount"));
+    (options.onePdf ? onePdf : perAccount)->setChecked(true);
+    auto *skip = new QCheckBox(QStringLiteral("Dönemde hareketi olmayan carileri atla"), &dialog);
+    skip->setObjectName(QStringLiteral("skipQuiet"));
+    skip->setChecked(options.skipQuiet);
+    form->addRow(whole);
+    form->addRow(QStringLiteral("Başlangıç"), from);
+    form->addRow(QStringLiteral("Bitiş"), to);
+    form->addRow(onePdf);
+    form->addRow(perAccount);
+    form->addRow(skip);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Devam"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (ui::execModal(&dialog) != QDialog::Accepted)
+        return false;
+    options.period = whole->isChecked() ? StatementPeriod()
+                                        : StatementPeriod{std::min(from->date(), to->date()), std::max(from->date(), to->date())};
+    options.onePdf = onePdf->isChecked();
+    options.skipQuiet = skip->isChecked();
+    return true;
+}
+
+QString statementFileName(const QString &code, const QString &name)
+{
+    QString file = (code.trimmed() + u' ' + name.trimmed()).trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    file.replace(unsafe, QStringLiteral("_"));
+    if (file.isEmpty() || file.startsWith(u'.'))
+        file.prepend(u'_');
+    return file.left(150) + QStringLiteral(".pdf");
+}
+
+int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOptions &options, const QString &target)
+{
+    db::Query *accounts = dm->Q_Cari;
+    accounts->fetchAll();
+    const int count = accounts->fetchedCount();
+    const int keep = accounts->currentRow();
+    QProgressDialog progress(QStringLiteral("Ekstreler hazırlanıyor…"), QStringLiteral("İptal"), 0, count, parent);
+    progress.setWindowTitle(QStringLiteral("Toplu Ekstre"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    report::PreparedReport combined;
+    QStringList written;
+    int statements = 0;
+    bool cancelled = false;
+    try {
+        for (int row = 0; row < count; ++row) {
+            progress.setValue(row);
+            if (progress.wasCanceled()) {
+                cancelled = true;
+                break;
+            }
+            accounts->moveTo(row);
+            source.prepare(options.period);
+            if (options.skipQuiet && dm->dataset2->rowCount() == 0)
+                continue;
+            report::PreparedReport statement = dm->Report->prepare();
+            ++statements;
+            if (options.onePdf) {
+                combined.pages.append(statement.pages);
+                continue;
+            }
+            const QString file = QDir(target).filePath(
+                statementFileName(dm->Q_CariCARI_KODU->asString(), dm->Q_CariCARI_ADI->asString()));
+            statement.exportPdf(file, dm->Report->title());
+            written << file;
+        }
+        if (!cancelled && options.onePdf && statements > 0)
+            combined.exportPdf(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
+    } catch (...) {
+        for (const QString &file : written)
+            QFile::remove(file);
+        accounts->moveTo(keep);
+        throw;
+    }
+    progress.setValue(count);
+    accounts->moveTo(keep);
+    if (cancelled) {
+        for (const QString &file : written)
+            QFile::remove(file);
+        return -1;
+    }
+    return statements;
+}
