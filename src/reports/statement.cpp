@@ -60,7 +60,7 @@ void StatementSource::prepare(const StatementPeriod &period)
         if (before.fetch())
             broughtForward = before.value(0).toDouble();
     }
-    ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3");
+    ScratchText1 = m_template.isEmpty() ? ui::appFolder() + QStringLiteral("/rapor/CariExtre.fr3") : m_template;
     dm->Report->loadFromFile(ScratchText1, false);
     dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());
     dm->Report->setVariable(QStringLiteral("Devir"), broughtForward);

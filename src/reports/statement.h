@@ -29,14 +29,17 @@ class StatementSource : public QObject
 public:
     explicit StatementSource(QObject *owner);
 
-    // Loads rapor/CariExtre.fr3 into dm->Report and binds it for the current account.
+    // Loads the template (rapor/CariExtre.fr3 beside the executable unless another is set) into
+    // dm->Report and binds it for the current account.
     void prepare(const StatementPeriod &period);
+    void setTemplate(const QString &path) { m_template = path; }
 
     static const QString kPeriodVouchers;
     static const QString kBroughtForward;
 
 private:
     db::Query *m_vouchers = nullptr;
+    QString m_template;
 };
 
 // The small window that asks for a period: from the first day of this month to today.

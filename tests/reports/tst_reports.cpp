@@ -1,4 +1,5 @@
 #include <appfixture.h>
+#include <testdb.h>
 #include <typing.h>
 
 #include <accounts/u_L_Cari.h>
@@ -8,6 +9,7 @@
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
 #include <db/field.h>
+#include <fb/connection.h>
 #include <report/preview.h>
 #include <report/template.h>
 #include <ui/modal.h>
@@ -303,6 +305,61 @@ private slots:
         QCOMPARE(files, (QStringList{QStringLiteral("C1 ALİ ŞEN.pdf"), QStringLiteral("C2 ABC GIDA.pdf"),
                                      QStringLiteral("C3 ABD MOBİLYA.pdf"), QStringLiteral("C4 AKIN_YAPI Şti..pdf")}));
         QVERIFY(pdfText(target + QStringLiteral("/C2 ABC GIDA.pdf")).contains(QStringLiteral("1.500,50")));
+    }
+
+    // velkora-report renders from the command line what the preview shows; errors exit non-zero
+    // with the reason.
+    void commandLineRenderer()
+    {
+        // Its own book: the test's one is held open by this process.
+        const QString book = testing::freshDatabase(m_app->folder(), QStringLiteral("cli.fdb"));
+        {
+            fb::Connection connection;
+            connection.setDatabaseName(book);
+            connection.execute(QStringLiteral(
+                "EXECUTE BLOCK AS BEGIN "
+                "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (1, 'K1', 'ÇAĞLAR GIDA'); "
+                "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (2, 'K2', 'ŞAHİN YAPI'); "
+                "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, TURU_ID, TARIH) VALUES (1, 1, 250, '1', '2026-01-15'); "
+                "INSERT INTO CARI_HAREKET (SN, CARI_ID, ALACAK, TURU_ID, TARIH) VALUES (2, 1, 40, '2', '2026-02-15'); "
+                "END"));
+            connection.commitRetaining();
+        }
+        const QString tool = QStringLiteral(VELKORA_BIN_DIR "/velkora-report");
+        const QString extre = QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3");
+        const auto run = [&](const QStringList &args, QString *errors = nullptr) {
+            QProcess process;
+            process.start(tool, QStringList{QStringLiteral("--db"), book} + args);
+            process.waitForFinished(60000);
+            if (errors)
+                *errors = QString::fromUtf8(process.readAllStandardError());
+            return process.exitCode();
+        };
+        const QString one = m_app->folder() + QStringLiteral("/k1.pdf");
+        QCOMPARE(run({QStringLiteral("--template"), extre, QStringLiteral("--account"), QStringLiteral("K1"), QStringLiteral("--from"),
+                      QStringLiteral("01.02.2026"), QStringLiteral("--to"), QStringLiteral("2026-02-28"), QStringLiteral("-o"), one}),
+                 0);
+        const QString text = pdfText(one);
+        QVERIFY2(text.contains(QStringLiteral("ÇAĞLAR GIDA")) && text.contains(QStringLiteral("01.02.2026 - 28.02.2026")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Önceki dönemden devir")) && text.contains(QStringLiteral("250,00")));
+        QVERIFY(text.contains(QStringLiteral("Kapanış bakiyesi: 210,00 Borçlu")));
+        QVERIFY(pdfInfo(one).contains(QStringLiteral("Cari Hesap Ekstresi - ÇAĞLAR GIDA")));
+
+        const QString all = m_app->folder() + QStringLiteral("/hepsi.pdf");
+        QCOMPARE(run({QStringLiteral("--template"), extre, QStringLiteral("--all"), QStringLiteral("-o"), all}), 0);
+        QCOMPARE(int(pdfText(all).count(QStringLiteral("CARİ HESAP EKSTRESİ"))), 2);
+
+        const QString accounts = m_app->folder() + QStringLiteral("/liste.pdf");
+        QCOMPARE(run({QStringLiteral("--template"), QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariListe.fr3"), QStringLiteral("-o"), accounts}), 0);
+        const QString list = pdfText(accounts);
+        QVERIFY2(list.indexOf(QStringLiteral("ÇAĞLAR GIDA")) < list.indexOf(QStringLiteral("ŞAHİN YAPI")), qPrintable(list));
+
+        QString errors;
+        QCOMPARE(run({QStringLiteral("--template"), extre, QStringLiteral("--account"), QStringLiteral("YOK"), QStringLiteral("-o"), one}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("\"YOK\" kodlu etkin bir cari yok")), qPrintable(errors));
+        QCOMPARE(run({QStringLiteral("--template"), extre, QStringLiteral("--account"), QStringLiteral("K1"), QStringLiteral("--from"),
+                      QStringLiteral("31.02.2026"), QStringLiteral("-o"), one}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("bir tarih değil")), qPrintable(errors));
     }
 
     void shippedTemplatesPrintToPdf()

@@ -1,0 +1,119 @@
+// velkora-report: a statement, the statements of every account, or the account list, rendered to
+// PDF from the command line exactly as the preview shows it (for scheduled runs).
+#include <accounts/u_L_Cari.h>
+#include <data/u_dm.h>
+#include <db/turkishsearch.h>
+#include <fb/client.h>
+#include <fb/error.h>
+#include <report/error.h>
+#include <report/prepared.h>
+#include <reports/batchstatement.h>
+#include <reports/statement.h>
+#include <ui/look.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+QDate parseDate(const QString &text)
+{
+    for (const QString &format : {QStringLiteral("dd.MM.yyyy"), QStringLiteral("yyyy-MM-dd")}) {
+        const QDate date = QDate::fromString(text, format);
+        if (date.isValid())
+            return date;
+    }
+    throw fb::Error(QStringLiteral("\"%1\" bir tarih değil (gg.aa.yyyy ya da yyyy-aa-gg).").arg(text));
+}
+
+int run(const QCommandLineParser &parser)
+{
+    const QString book = parser.value(QStringLiteral("db"));
+    const QString templatePath = QFileInfo(parser.value(QStringLiteral("template"))).absoluteFilePath();
+    const QString output = parser.value(QStringLiteral("o"));
+    if (book.isEmpty() || parser.value(QStringLiteral("template")).isEmpty() || output.isEmpty())
+        throw fb::Error(QStringLiteral("--db, --template ve -o gerekli; ayrıntı için --help."));
+    if (!QFileInfo::exists(templatePath))
+        throw fb::Error(QStringLiteral("Rapor şablonu bulunamadı: %1").arg(templatePath));
+    StatementPeriod period;
+    if (parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to"))) {
+        period.from = parser.isSet(QStringLiteral("from")) ? parseDate(parser.value(QStringLiteral("from"))) : QDate(1900, 1, 1);
+        period.to = parser.isSet(QStringLiteral("to")) ? parseDate(parser.value(QStringLiteral("to"))) : QDate::currentDate();
+        if (period.to < period.from)
+            throw fb::Error(QStringLiteral("Dönemin sonu başından önce."));
+    }
+
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(book);
+    dm->IBDatabase->connect();
+    dm->IBTransaction->start();
+    dm->Q_Cari->setSelectSql(TL_Cari::kAccountList);
+    dm->Q_CariHareket->setSelectSql(TL_Cari::kTransactionsOrdered);
+    dm->Q_Cari->open();
+
+    const bool one = parser.isSet(QStringLiteral("account"));
+    const bool all = parser.isSet(QStringLiteral("all"));
+    if (one && all)
+        throw fb::Error(QStringLiteral("--account ile --all birlikte verilemez."));
+    StatementSource source(nullptr);
+    source.setTemplate(templatePath);
+    if (all) {
+        BatchOptions options;
+        options.period = period;
+        const int written = writeBatchStatements(nullptr, source, options, output);
+        std::printf("%d ekstre: %s\n", written, qPrintable(output));
+    } else if (one) {
+        const QString code = parser.value(QStringLiteral("account"));
+        if (!dm->Q_Cari->locate(QStringLiteral("CARI_KODU"), code))
+            throw fb::Error(QStringLiteral("\"%1\" kodlu etkin bir cari yok.").arg(code));
+        source.prepare(period);
+        dm->Report->prepare().exportPdf(output, dm->Report->title());
+        std::printf("%s\n", qPrintable(output));
+    } else {
+        // The account list: every active account, in Turkish order, as the list report's query.
+        dm->dataset1->setDataSet(dm->Q_Cari);
+        dm->Report->loadFromFile(templatePath, true);
+        dm->Q_Cari->close();
+        dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 ORDER BY ")
+                                 + db::turkishSortKey(QStringLiteral("CARI_ADI")));
+        dm->Q_Cari->open();
+        dm->Report->prepare().exportPdf(output, dm->Report->title());
+        std::printf("%s\n", qPrintable(output));
+    }
+    return 0;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installLook();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Cari ekstresini (--account), bütün carilerin ekstrelerini tek PDF'te (--all) ya da şablon bir "
+        "liste şablonuysa cari listesini, önizlemenin gösterdiği gibi PDF'e yazar."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("db"), QStringLiteral("Veritabanı (dosya yolu ya da sunucu:yol)."), QStringLiteral("defter")});
+    parser.addOption({QStringLiteral("template"), QStringLiteral("Rapor şablonu (.fr3)."), QStringLiteral("dosya")});
+    parser.addOption({QStringLiteral("account"), QStringLiteral("Bu kodlu carinin ekstresi."), QStringLiteral("kod")});
+    parser.addOption({QStringLiteral("all"), QStringLiteral("Bütün etkin carilerin ekstreleri, tek PDF'te.")});
+    parser.addOption({QStringLiteral("from"), QStringLiteral("Dönemin başı (gg.aa.yyyy)."), QStringLiteral("tarih")});
+    parser.addOption({QStringLiteral("to"), QStringLiteral("Dönemin sonu (gg.aa.yyyy)."), QStringLiteral("tarih")});
+    parser.addOption({QStringLiteral("o"), QStringLiteral("Yazılacak PDF."), QStringLiteral("dosya")});
+    parser.process(app);
+    int result = 1;
+    try {
+        result = run(parser);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "velkora-report: %s\n", error.what());
+    }
+    delete dm;
+    fb::shutdownClient();
+    return result;
+}
