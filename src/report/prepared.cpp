@@ -278,6 +278,47 @@ void PreparedReport::render(QPagedPaintDevice &device, int fromPage, int toPage)
     painter.end();
 }
 
+PdfBook::PdfBook(const QString &path, const QString &title)
+    : m_writer(std::make_unique<QPdfWriter>(path))
+    , m_path(path)
+{
+    m_writer->setResolution(1200);
+    m_writer->setTitle(title);
+    m_writer->setCreator(QStringLiteral("Velkora"));
+}
+
+PdfBook::~PdfBook()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PdfBook::add(const PreparedReport &report)
+{
+    for (int i = 0; i < report.pageCount(); ++i) {
+        m_writer->setPageLayout(layoutFor(report.pages.at(i)));
+        if (!m_started) {
+            m_painter = std::make_unique<QPainter>();
+            if (!m_painter->begin(m_writer.get()))
+                throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(m_path));
+            m_started = true;
+        } else {
+            m_writer->newPage();
+        }
+        report.paintPage(*m_painter, i, m_writer->logicalDpiX() / 96.0);
+    }
+}
+
+bool PdfBook::finish()
+{
+    if (!m_started)
+        return false;
+    m_painter->end();
+    if (!QFile::exists(m_path))
+        throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(m_path));
+    return true;
+}
+
 void PreparedReport::exportPdf(const QString &path, const QString &title) const
 {
     QPdfWriter writer(path);

@@ -4,11 +4,14 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+
+#include <memory>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 class QPainter;
+class QPdfWriter;
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -61,6 +64,24 @@ public:
     // A prepared report kept in a file of its own, to open again without the data.
     void save(const QString &path) const;
     void load(const QString &path);
+};
+
+// One PDF made of several reports, written as they come: only the report being added is kept in
+// memory, so a thousand statements take no more than one.
+class PdfBook
+{
+public:
+    PdfBook(const QString &path, const QString &title);
+    ~PdfBook();
+    void add(const PreparedReport &report);
+    // Ends the document; false when nothing was added (no file then).
+    bool finish();
+
+private:
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    QString m_path;
+    bool m_started = false;
 };
 
 }

@@ -86,7 +86,10 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
     progress.setWindowTitle(QStringLiteral("Toplu Ekstre"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    report::PreparedReport combined;
+    // One PDF is written statement by statement, so memory stays flat however many there are.
+    std::unique_ptr<report::PdfBook> book;
+    if (options.onePdf)
+        book = std::make_unique<report::PdfBook>(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
     QStringList written;
     int statements = 0;
     bool cancelled = false;
@@ -103,8 +106,8 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
                 continue;
             report::PreparedReport statement = dm->Report->prepare();
             ++statements;
-            if (options.onePdf) {
-                combined.pages.append(statement.pages);
+            if (book) {
+                book->add(statement);
                 continue;
             }
             const QString file = QDir(target).filePath(
@@ -112,9 +115,12 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
             statement.exportPdf(file, dm->Report->title());
             written << file;
         }
-        if (!cancelled && options.onePdf && statements > 0)
-            combined.exportPdf(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
+        if (book && !cancelled)
+            book->finish();
     } catch (...) {
+        book.reset();
+        if (options.onePdf)
+            QFile::remove(target);
         for (const QString &file : written)
             QFile::remove(file);
         accounts->moveTo(keep);
@@ -123,6 +129,9 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
     progress.setValue(count);
     accounts->moveTo(keep);
     if (cancelled) {
+        book.reset();
+        if (options.onePdf)
+            QFile::remove(target);
         for (const QString &file : written)
             QFile::remove(file);
         return -1;

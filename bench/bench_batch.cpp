@@ -1,0 +1,54 @@
+// "Toplu Ekstre": the statements of 1,000 accounts to one PDF. Time per statement, and memory:
+// the peak after 1,000 statements against the peak after 100 shows whether it stays flat.
+#include "common.h"
+#include "program.h"
+
+#include <data/u_dm.h>
+#include <reports/batchstatement.h>
+#include <ui/appfolder.h>
+#include <ui/look.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::installLook();
+    QTemporaryDir dir;
+    ui::setAppFolder(dir.path());
+    QDir(dir.path()).mkdir(QStringLiteral("rapor"));
+    QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3"), dir.filePath(QStringLiteral("rapor/CariExtre.fr3")));
+    std::printf("Making a book of 1,000 accounts with 10 vouchers each...\n");
+    std::fflush(stdout);
+    const QString path = bench::makeBook(dir.path(), 1000, 10);
+    bench::openBook(path);
+    dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ID"));
+    dm->Q_CariHareket->setSelectSql(QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
+    StatementSource source(nullptr);
+    BatchOptions options;
+    const auto batch = [&](int accounts, const QString &file) {
+        dm->Q_Cari->close();
+        dm->Q_Cari->setSelectSql(QStringLiteral("SELECT FIRST %1 * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ID").arg(accounts));
+        dm->Q_Cari->open();
+        const double start = bench::threadCpuMs();
+        writeBatchStatements(nullptr, source, options, dir.filePath(file));
+        return bench::threadCpuMs() - start;
+    };
+    const double small = batch(100, QStringLiteral("100.pdf"));
+    const long afterSmall = bench::peakRssKb();
+    const double large = batch(1000, QStringLiteral("1000.pdf"));
+    const long afterLarge = bench::peakRssKb();
+    std::printf("100 statements: %.0f ms (%.1f ms each); 1,000 statements: %.0f ms (%.1f ms each)\n", small, small / 100,
+                large, large / 1000);
+    std::printf("peak memory after 100: %ld KB, after 1,000: %ld KB (+%ld KB)\n", afterSmall, afterLarge,
+                afterLarge - afterSmall);
+    std::printf("PDF of 1,000 statements: %lld KB\n", QFile(dir.filePath(QStringLiteral("1000.pdf"))).size() / 1024);
+    delete dm;
+    return 0;
+}
