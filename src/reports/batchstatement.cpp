@@ -23,17 +23,12 @@ bool askBatchOptions(QWidget *parent, BatchOptions &options)
     dialog.setObjectName(QStringLiteral("TopluEkstre"));
     dialog.setWindowTitle(QStringLiteral("Toplu Ekstre"));
     auto *form = new QFormLayout(&dialog);
-    const QDate today = QDate::currentDate();
     auto *whole = new QCheckBox(QStringLiteral("Tüm hareketler"), &dialog);
     whole->setObjectName(QStringLiteral("whole"));
     whole->setChecked(options.period.isWholeHistory());
-    auto *from = new QDateEdit(options.period.from.isValid() ? options.period.from : QDate(today.year(), today.month(), 1), &dialog);
-    auto *to = new QDateEdit(options.period.to.isValid() ? options.period.to : today, &dialog);
-    from->setObjectName(QStringLiteral("from"));
-    to->setObjectName(QStringLiteral("to"));
-    for (QDateEdit *edit : {from, to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    form->addRow(whole);
+    const PeriodEditors editors = addPeriodEditors(form, options.period);
+    for (QDateEdit *edit : {editors.from, editors.to}) {
         edit->setEnabled(!whole->isChecked());
         QObject::connect(whole, &QCheckBox::toggled, edit, [edit](bool on) { edit->setEnabled(!on); });
     }
@@ -45,22 +40,12 @@ bool askBatchOptions(QWidget *parent, BatchOptions &options)
     auto *skip = new QCheckBox(QStringLiteral("Dönemde hareketi olmayan carileri atla"), &dialog);
     skip->setObjectName(QStringLiteral("skipQuiet"));
     skip->setChecked(options.skipQuiet);
-    form->addRow(whole);
-    form->addRow(QStringLiteral("Başlangıç"), from);
-    form->addRow(QStringLiteral("Bitiş"), to);
     form->addRow(onePdf);
     form->addRow(perAccount);
     form->addRow(skip);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Devam"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (ui::execModal(&dialog) != QDialog::Accepted)
+    if (!execWithButtons(dialog, form, QStringLiteral("Devam")))
         return false;
-    options.period = whole->isChecked() ? StatementPeriod()
-                                        : StatementPeriod{std::min(from->date(), to->date()), std::max(from->date(), to->date())};
+    options.period = whole->isChecked() ? StatementPeriod() : editors.period();
     options.onePdf = onePdf->isChecked();
     options.skipQuiet = skip->isChecked();
     return true;

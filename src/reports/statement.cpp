@@ -67,32 +67,48 @@ void StatementSource::prepare(const StatementPeriod &period)
     dm->Report->setVariable(QStringLiteral("Donem"), period.text());
 }
 
+PeriodEditors addPeriodEditors(QFormLayout *form, const StatementPeriod &period)
+{
+    QWidget *owner = form->parentWidget();
+    const QDate today = QDate::currentDate();
+    PeriodEditors editors {new QDateEdit(period.from.isValid() ? period.from : QDate(today.year(), today.month(), 1), owner),
+                           new QDateEdit(period.to.isValid() ? period.to : today, owner)};
+    for (QDateEdit *edit : {editors.from, editors.to}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    }
+    editors.from->setObjectName(QStringLiteral("from"));
+    editors.to->setObjectName(QStringLiteral("to"));
+    form->addRow(QStringLiteral("Başlangıç"), editors.from);
+    form->addRow(QStringLiteral("Bitiş"), editors.to);
+    return editors;
+}
+
+StatementPeriod PeriodEditors::period() const
+{
+    return {std::min(from->date(), to->date()), std::max(from->date(), to->date())};
+}
+
+bool execWithButtons(QDialog &dialog, QFormLayout *form, const QString &okText)
+{
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(okText);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return ui::execModal(&dialog) == QDialog::Accepted;
+}
+
 bool askStatementPeriod(QWidget *parent, StatementPeriod &period)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("Donem"));
     dialog.setWindowTitle(QStringLiteral("Dönem Ekstresi"));
     auto *form = new QFormLayout(&dialog);
-    const QDate today = QDate::currentDate();
-    auto *from = new QDateEdit(period.from.isValid() ? period.from : QDate(today.year(), today.month(), 1), &dialog);
-    auto *to = new QDateEdit(period.to.isValid() ? period.to : today, &dialog);
-    for (QDateEdit *edit : {from, to}) {
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    }
-    from->setObjectName(QStringLiteral("from"));
-    to->setObjectName(QStringLiteral("to"));
-    form->addRow(QStringLiteral("Başlangıç"), from);
-    form->addRow(QStringLiteral("Bitiş"), to);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ekstre"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("İptal"));
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (ui::execModal(&dialog) != QDialog::Accepted)
+    const PeriodEditors editors = addPeriodEditors(form, period);
+    if (!execWithButtons(dialog, form, QStringLiteral("Ekstre")))
         return false;
-    period.from = std::min(from->date(), to->date());
-    period.to = std::max(from->date(), to->date());
+    period = editors.period();
     return true;
 }

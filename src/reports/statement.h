@@ -4,6 +4,11 @@
 #include <QObject>
 #include <QString>
 
+class QDateEdit;
+class QDialog;
+class QFormLayout;
+class QWidget;
+
 namespace db {
 class Query;
 }
@@ -44,3 +49,15 @@ private:
 
 // The small window that asks for a period: from the first day of this month to today.
 bool askStatementPeriod(QWidget *parent, StatementPeriod &period);
+
+// The two date editors of a period in a form ("Başlangıç", "Bitiş"), starting at period or at
+// this month; and the period they show, in order.
+struct PeriodEditors
+{
+    QDateEdit *from;
+    QDateEdit *to;
+    StatementPeriod period() const;
+};
+PeriodEditors addPeriodEditors(QFormLayout *form, const StatementPeriod &period);
+// Adds OK (okText) and "İptal" under the form and shows the dialog; true for OK.
+bool execWithButtons(QDialog &dialog, QFormLayout *form, const QString &okText);
