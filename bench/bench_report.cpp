@@ -7,11 +7,38 @@
 #include <ui/look.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+
+// The detail of the statement on the one account of the book at path, every row read.
+void openStatement(const QString &path)
+{
+    delete dm;
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(path);
+    dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI"));
+    dm->Q_CariHareket->setSelectSql(
+        QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
+    dm->Q_Cari->open();
+    dm->Q_CariHareket->fetchAll();
+    dm->dataset1->setDataSet(dm->Q_Cari);
+    dm->dataset2->setDataSet(dm->Q_CariHareket);
+    dm->Report->loadFromFile(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3"));
+}
+
+double mib(long kb)
+{
+    return kb / 1024.0;
+}
+
+}
 
 int main(int argc, char **argv)
 {
@@ -19,28 +46,28 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ui::installLook();
     QTemporaryDir dir;
-    std::printf("Making one account with 10,000 vouchers...\n");
-    const QString path = bench::makeBook(dir.path(), 1, 10000);
-    dm = new Tdm(nullptr);
-    dm->IBDatabase->setDatabaseName(path);
-    dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI"));
-    dm->Q_CariHareket->setSelectSql(QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
-    dm->Q_Cari->open();
-    dm->Q_CariHareket->fetchAll();
-    dm->dataset1->setDataSet(dm->Q_Cari);
-    dm->dataset2->setDataSet(dm->Q_CariHareket);
-    dm->Report->loadFromFile(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3"));
+    const QString pdf = dir.filePath(QStringLiteral("ours.pdf"));
 
-    const QString ours = dir.filePath(QStringLiteral("ours.pdf"));
+    // Memory first, while the peak is still the data's: the statement should add little to it.
+    {
+        QTemporaryDir large;
+        std::printf("Making one account with 100,000 vouchers...\n");
+        openStatement(bench::makeBook(large.path(), 1, 100000));
+        const long before = bench::peakRssKb();
+        dm->Report->exportPdf(pdf);
+        const long streamed = bench::peakRssKb();
+        bench::figure(QStringLiteral("100,000-line statement to PDF: memory added"), mib(streamed - before), 0, 20,
+                      QStringLiteral("MiB"));
+        const report::PreparedReport whole = dm->Report->prepare();
+        std::printf("(the same statement prepared whole for the preview: +%.1f MiB, %d pages)\n",
+                    mib(bench::peakRssKb() - streamed), whole.pageCount());
+    }
+
+    std::printf("Making one account with 10,000 vouchers...\n");
+    openStatement(bench::makeBook(dir.path(), 1, 10000));
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
-    int pages = 0;
     const auto [oursMs, plainMs] = bench::pairedMedianMs(
-        11,
-        [&] {
-            const report::PreparedReport prepared = dm->Report->prepare();
-            pages = prepared.pageCount();
-            prepared.exportPdf(ours);
-        },
+        11, [&] { dm->Report->exportPdf(pdf); },
         [&] {
             QPdfWriter writer(plain);
             writer.setResolution(1200);
@@ -49,11 +76,17 @@ int main(int argc, char **argv)
             painter.setFont(ui::font(QStringLiteral("Arial"), 11));
             const QStringList fields = {QStringLiteral("TARIH"), QStringLiteral("FIS_NO"), QStringLiteral("ISLEM_TIPI"),
                                         QStringLiteral("ACIKLAMA"), QStringLiteral("BORC"), QStringLiteral("ALACAK")};
+            // The statement's columns, its running balance included.
+            const QLocale turkish(QLocale::Turkish);
+            double balance = 0;
             double y = 40;
             for (int row = 0; row < dm->Q_CariHareket->fetchedCount(); ++row) {
                 QStringList cells;
                 for (const QString &f : fields)
                     cells << dm->Q_CariHareket->fieldByName(f)->displayTextAt(row);
+                balance += dm->Q_CariHareket->fieldByName(QStringLiteral("BORC"))->valueAt(row).toDouble()
+                           - dm->Q_CariHareket->fieldByName(QStringLiteral("ALACAK"))->valueAt(row).toDouble();
+                cells << turkish.toString(balance, 'f', 2);
                 painter.drawText(QPointF(40, y), cells.join(QStringLiteral("  ")));
                 y += 18;
                 if (y > 1080) {
@@ -62,11 +95,19 @@ int main(int argc, char **argv)
                 }
             }
         });
-    bench::report(QStringLiteral("10,000-line statement to PDF (%1 pages)").arg(pages), oursMs, plainMs, 1.5);
+    bench::report(QStringLiteral("10,000-line statement to PDF"), oursMs, plainMs, 1.3);
+    bench::figure(QStringLiteral("10,000-line statement: PDF size"), QFile(pdf).size() / 1024.0,
+                  QFile(plain).size() / 1024.0, 1.2, QStringLiteral("KiB"));
+    // To look at what each wrote.
+    if (const QString keep = qEnvironmentVariable("VELKORA_BENCH_KEEP"); !keep.isEmpty()) {
+        QFile::copy(pdf, keep + QStringLiteral("/ours.pdf"));
+        QFile::copy(plain, keep + QStringLiteral("/plain.pdf"));
+    }
     report::PreparedReport prepared;
     const double prepareMs = bench::medianMs(9, [&] { prepared = dm->Report->prepare(); });
-    const double exportMs = bench::medianMs(9, [&] { prepared.exportPdf(ours); });
-    std::printf("of which laying out %.1f ms, writing the PDF %.1f ms\n", prepareMs, exportMs);
+    const double exportMs = bench::medianMs(9, [&] { prepared.exportPdf(pdf); });
+    std::printf("of which laying out %.1f ms, writing the PDF %.1f ms (%d pages)\n", prepareMs, exportMs,
+                prepared.pageCount());
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
     delete dm;
     return 0;

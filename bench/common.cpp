@@ -7,10 +7,12 @@
 #include <fb/statement.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <vector>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace bench {
 
@@ -37,12 +39,39 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
+long currentRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = status.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 void report(const QString &what, double ours, double baseline, double target)
 {
-    const double ratio = ours / baseline;
-    std::printf("%-52s %9.2f ms  baseline %9.2f ms  ratio %5.2fx  (target %.1fx, CPU time) %s\n", qPrintable(what), ours,
-                baseline, ratio, target, ratio <= target ? "ok" : "OVER");
+    figure(what, ours, baseline, target, QStringLiteral("ms"));
+}
+
+void figure(const QString &what, double ours, double baseline, double target, const QString &unit)
+{
+    const bool ratio = baseline > 0;
+    const double compared = ratio ? ours / baseline : ours;
+    const bool ok = compared <= target;
+    if (ratio)
+        std::printf("%-58s %10.2f %s  baseline %10.2f %s  ratio %5.2fx  (target %.1fx) %s\n", qPrintable(what), ours,
+                    qPrintable(unit), baseline, qPrintable(unit), compared, target, ok ? "ok" : "OVER");
+    else
+        std::printf("%-58s %10.2f %s  (target at most %.1f %s) %s\n", qPrintable(what), ours, qPrintable(unit), target,
+                    qPrintable(unit), ok ? "ok" : "OVER");
     std::fflush(stdout);
+    const QString table = qEnvironmentVariable("VELKORA_BENCH_TABLE");
+    if (table.isEmpty())
+        return;
+    QFile file(table);
+    if (file.open(QIODevice::Append | QIODevice::Text))
+        file.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\n").arg(what).arg(ours, 0, 'f', 3).arg(baseline, 0, 'f', 3)
+                       .arg(target).arg(unit).toUtf8());
 }
 
 BookWriter::BookWriter(fb::Connection &connection)
@@ -79,6 +108,12 @@ void BookWriter::addAccount(int id, const QString &name, int vouchers)
 QString makeBook(const QString &folder, int accounts, int vouchersPerAccount)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("bench.fdb"));
+    // Repeated runs (scripts/bench.sh) copy a book made once instead of writing it again.
+    const QString keep = qEnvironmentVariable("VELKORA_BENCH_BOOKS");
+    const QString kept = keep.isEmpty() ? QString()
+                                        : QDir(keep).filePath(QStringLiteral("book-%1-%2.fdb").arg(accounts).arg(vouchersPerAccount));
+    if (!kept.isEmpty() && QFile::exists(kept) && QFile::copy(kept, path))
+        return path;
     schema::createDatabase(path, false);
     fb::Connection connection;
     connection.setDatabaseName(path);
@@ -98,6 +133,10 @@ QString makeBook(const QString &folder, int accounts, int vouchersPerAccount)
     connection.execute(QStringLiteral("SET GENERATOR CARI_CARI_ID_GEN TO %1").arg(accounts));
     connection.commitRetaining();
     connection.disconnect();
+    if (!kept.isEmpty()) {
+        QDir().mkpath(keep);
+        QFile::copy(path, kept);
+    }
     return path;
 }
 

@@ -56,7 +56,14 @@ inline std::pair<double, double> pairedMedianMs(int runs, const std::function<vo
 void rawFirstRows(fb::Connection &connection, const QString &sql, int rows);
 
 long peakRssKb();
+// Resident memory now, in kilobytes.
+long currentRssKb();
+// A timed figure against its baseline (CPU milliseconds), with the ratio it should stay under.
 void report(const QString &what, double ours, double baseline, double target);
+// Any figure: a baseline of 0 means none, and the target is then an upper bound on ours itself.
+// Every figure also goes, a line each, to the file $VELKORA_BENCH_TABLE when set, for the table
+// scripts/bench.sh prints.
+void figure(const QString &what, double ours, double baseline, double target, const QString &unit);
 
 // Writes accounts with vouchers of alternating kind (debit, credit), dated over several years.
 class BookWriter

@@ -108,19 +108,38 @@ public:
             m_variables.insert(it.key().toUpper(), it.value());
     }
 
+    // Pages go to the sink as they are finished and are not kept.
+    void setSink(const PageSink *sink) { m_sink = sink; }
+    // Lays out without making items: only the page count comes out.
+    void setCounting() { m_counting = true; }
+    // Texts showing the page count are filled in as they are placed.
+    void setTotalPages(int total)
+    {
+        m_totalPages = total;
+        m_totalKnown = true;
+    }
+
     PreparedReport run()
     {
         const QList<QDomElement> pages = m_tpl.pages();
         if (pages.isEmpty()) {
             // An empty template previews one empty A4 page.
-            m_result.pages.append({QSizeF(210, 297), {}});
-            return m_result;
+            m_paperMm = QSizeF(210, 297);
+            startPage();
+        } else {
+            for (const QDomElement &page : pages)
+                runPage(page);
+            if (!m_totalKnown)
+                resolveLateTexts();
         }
-        for (const QDomElement &page : pages)
-            runPage(page);
-        resolveLateTexts();
+        if (m_sink && !m_result.pages.isEmpty()) {
+            (*m_sink)(std::move(m_result.pages.last()));
+            m_result.pages.clear();
+        }
         return m_result;
     }
+
+    int pagesLaidOut() const { return m_pageNumber; }
 
     QVariant field(const QString &dataset, const QString &name) override
     {
@@ -343,6 +362,19 @@ private:
 
     const CompiledBand &compiledBand(const QDomElement &band)
     {
+        // Element identity first: a band is looked up several times for every row, and building
+        // the key from its attributes each time was a visible share of the layout.
+        for (const auto &[element, compiled] : m_bandIndex) {
+            if (element == band)
+                return *compiled;
+        }
+        const CompiledBand &found = compiledBandByKey(band);
+        m_bandIndex.append({band, &found});
+        return found;
+    }
+
+    const CompiledBand &compiledBandByKey(const QDomElement &band)
+    {
         const QString key = band.attribute(QStringLiteral("Name")) + u'\x1f' + band.attribute(QStringLiteral("Top"));
         auto it = m_bands.find(key);
         if (it != m_bands.end())
@@ -432,10 +464,20 @@ private:
         return height;
     }
 
-    void newPage()
+    // A finished page leaves for the sink before the next one starts.
+    void startPage()
     {
+        if (m_sink && !m_result.pages.isEmpty()) {
+            (*m_sink)(std::move(m_result.pages.last()));
+            m_result.pages.clear();
+        }
         m_result.pages.append({m_paperMm, {}});
         ++m_pageNumber;
+    }
+
+    void newPage()
+    {
+        startPage();
         m_y = m_top;
         if (!m_pageHeader.isNull())
             placeBand(m_pageHeader);
@@ -484,6 +526,10 @@ private:
     {
         const CompiledBand &b = compiledBand(band);
         const double h = height >= 0 ? height : bandHeight(band);
+        if (m_counting) {
+            m_y += h;
+            return;
+        }
         PreparedPage &page = m_result.pages.last();
         for (const CompiledObject &o : b.objects) {
             Item item;
@@ -494,14 +540,16 @@ private:
             item.frameColor = o.frameColor;
             item.fill = o.fill;
             if (o.kind == ObjectKind::Memo) {
-                item.text = o.memo->late ? QString() : evaluateText(*o.memo);
+                // Pages handed to a sink cannot be revisited: their late texts are filled at once.
+                const bool defer = o.memo->late && !m_totalKnown && !m_sink;
+                item.text = defer ? QString() : evaluateText(*o.memo);
                 item.font = o.font;
                 item.textColor = o.textColor;
                 item.alignment = o.alignment;
                 item.wordWrap = o.wordWrap;
                 if (b.stretched && o.stretch)
                     item.rect.setHeight(std::max(item.rect.height(), h - o.rect.top()));
-                if (o.memo->late)
+                if (defer)
                     m_late.append({int(m_result.pages.size()) - 1, int(page.items.size()), o.memo, m_pageNumber});
             } else if (o.kind == ObjectKind::Picture) {
                 item.image = o.image;
@@ -690,8 +738,7 @@ private:
         collectPageAggregates(page);
 
         // The title comes first on the first page; the page header follows it.
-        m_result.pages.append({m_paperMm, {}});
-        ++m_pageNumber;
+        startPage();
         m_y = m_top;
         if (!title.isNull())
             placeBand(title);
@@ -738,6 +785,7 @@ private:
     std::map<QString, CompiledMemo> m_memos;
     std::map<QString, NodePtr> m_conditions;
     std::map<QString, CompiledBand> m_bands;
+    QList<std::pair<QDomElement, const CompiledBand *>> m_bandIndex;
     std::map<QString, QFont> m_fonts;
     QList<Aggregate> m_aggregates;
     QList<LateText> m_late;
@@ -756,13 +804,45 @@ private:
     int m_totalPages = 0;
     int m_line = 0;
     QVariantMap m_variables;
+    const PageSink *m_sink = nullptr;
+    bool m_counting = false;
+    bool m_totalKnown = false;
 };
+
+bool showsPageCount(const Template &tpl)
+{
+    for (const QDomElement &page : tpl.pages()) {
+        for (const QDomElement &band : tpl.bands(page)) {
+            for (const QDomElement &obj : tpl.objects(band)) {
+                if (obj.attribute(QStringLiteral("Text")).contains(QLatin1String("TotalPages"), Qt::CaseInsensitive))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 }
 
 PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables)
 {
     return Engine(tpl, sources, variables).run();
+}
+
+int streamReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables,
+                 const PageSink &sink)
+{
+    Engine engine(tpl, sources, variables);
+    engine.setSink(&sink);
+    if (showsPageCount(tpl)) {
+        // The count is known before the first page is written: a first pass that only measures.
+        Engine counter(tpl, sources, variables);
+        counter.setCounting();
+        counter.run();
+        engine.setTotalPages(counter.pagesLaidOut());
+    }
+    engine.run();
+    return engine.pagesLaidOut();
 }
 
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace report {
 
 class DataSource;
@@ -18,5 +20,13 @@ constexpr int kMaxRowCount = 100000;
 // template names them as [Devir] or <Devir>, without regard to case.
 PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sources,
                              const QVariantMap &variables = {});
+
+using PageSink = std::function<void(PreparedPage &&page)>;
+
+// The same layout, handing each page to the sink as soon as it is finished and keeping none, so
+// a statement of any length takes the memory of one page. A template that shows the page count
+// is laid out twice; the first pass only measures. Returns the number of pages.
+int streamReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables,
+                 const PageSink &sink);
 
 }

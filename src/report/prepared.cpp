@@ -30,12 +30,46 @@ QPageLayout layoutFor(const PreparedPage &page)
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
-// Frames are collected per pen and drawn together: a page of framed cells is one drawing call.
+// Frames are collected per pen as edges and drawn together. Cells of a table share their edges:
+// touching edges on one line are joined, so a page of framed cells is a line per row and a line
+// per column, each drawn once (a PDF a third the size, no edge darkened by being drawn twice).
 struct FrameBatch
 {
     QPen pen;
-    QList<QRectF> rects;
-    QList<QLineF> lines;
+    // position of the line (y of a horizontal edge, x of a vertical one) -> spans along it
+    std::map<qint64, QList<std::pair<double, double>>> horizontal;
+    std::map<qint64, QList<std::pair<double, double>>> vertical;
+
+    static qint64 key(double at) { return qRound64(at * 100); }
+
+    QList<QLineF> lines() const
+    {
+        QList<QLineF> out;
+        const auto join = [&](const auto &edges, bool across) {
+            for (const auto &[at, found] : edges) {
+                QList<std::pair<double, double>> spans = found;
+                std::sort(spans.begin(), spans.end());
+                const double position = at / 100.0;
+                std::pair<double, double> run = spans.first();
+                const auto flush = [&] {
+                    out.append(across ? QLineF(run.first, position, run.second, position)
+                                      : QLineF(position, run.first, position, run.second));
+                };
+                for (qsizetype i = 1; i < spans.size(); ++i) {
+                    if (spans.at(i).first <= run.second + 0.01) {
+                        run.second = std::max(run.second, spans.at(i).second);
+                    } else {
+                        flush();
+                        run = spans.at(i);
+                    }
+                }
+                flush();
+            }
+        };
+        join(horizontal, true);
+        join(vertical, false);
+        return out;
+    }
 };
 
 void addFrame(QList<FrameBatch> &batches, const Item &item)
@@ -48,28 +82,24 @@ void addFrame(QList<FrameBatch> &batches, const Item &item)
         batches.append({pen, {}, {}});
         it = batches.end() - 1;
     }
-    const QRectF r = item.rect;
-    if (item.frameSides == 15) {
-        it->rects.append(r);
-        return;
-    }
+    const QRectF r = item.rect.normalized();
     if (item.frameSides & 1)
-        it->lines.append({r.topLeft(), r.bottomLeft()});
+        it->vertical[FrameBatch::key(r.left())].append({r.top(), r.bottom()});
     if (item.frameSides & 2)
-        it->lines.append({r.topRight(), r.bottomRight()});
+        it->vertical[FrameBatch::key(r.right())].append({r.top(), r.bottom()});
     if (item.frameSides & 4)
-        it->lines.append({r.topLeft(), r.topRight()});
+        it->horizontal[FrameBatch::key(r.top())].append({r.left(), r.right()});
     if (item.frameSides & 8)
-        it->lines.append({r.bottomLeft(), r.bottomRight()});
+        it->horizontal[FrameBatch::key(r.bottom())].append({r.left(), r.right()});
 }
 
-// Where a one-line text that fits its cell starts, at its baseline; false when it needs layout.
-bool simpleTextOrigin(const Item &item, const QFontMetricsF &metrics, QPointF *origin)
+// Where a one-line text of the given width that fits its cell starts, at its baseline; false when
+// it needs layout.
+bool simpleTextOrigin(const Item &item, const QFontMetricsF &metrics, double width, QPointF *origin)
 {
     const QRectF inner = item.rect.adjusted(2, 1, -2, -1);
     if (item.text.contains(u'\n') || metrics.height() > item.rect.height() + 1)
         return false;
-    const double width = metrics.horizontalAdvance(item.text);
     if (width > inner.width())
         return false;
     const Qt::Alignment a(item.alignment);
@@ -97,7 +127,8 @@ void paintText(QPainter &p, const Item &item)
     p.setFont(item.font);
     p.setPen(item.textColor);
     QPointF origin;
-    if (simpleTextOrigin(item, QFontMetricsF(item.font), &origin)) {
+    const QFontMetricsF metrics(item.font);
+    if (simpleTextOrigin(item, metrics, metrics.horizontalAdvance(item.text), &origin)) {
         p.drawText(origin, item.text);
         return;
     }
@@ -125,14 +156,22 @@ public:
             m_last = &batchFor(item);
         }
         Batch &batch = *m_last;
-        QPointF origin;
-        if (!batch.raw.isValid() || !simpleTextOrigin(item, *batch.metrics, &origin))
+        if (!batch.raw.isValid())
             return false;
+        // The glyphs are looked up once: their advances give the width that places the text.
         const QList<quint32> glyphs = batch.raw.glyphIndexesForString(item.text);
         if (glyphs.contains(0u))
             return false;  // a character the font lacks: let the text engine find a fallback
         const QList<QPointF> advances = batch.raw.advancesForGlyphIndexes(glyphs);
-        QPointF at = origin;
+        double width = 0;
+        for (const QPointF &advance : advances)
+            width += advance.x();
+        QPointF origin;
+        if (!simpleTextOrigin(item, *batch.metrics, width, &origin))
+            return false;
+        // On the grid the font's advances are on (1/64 px, far below what shows): the PDF's
+        // glyph positions then repeat and compress.
+        QPointF at(std::round(origin.x() * 64) / 64, std::round(origin.y() * 64) / 64);
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             batch.glyphs.append(glyphs.at(i));
             batch.positions.append(at);
@@ -233,13 +272,18 @@ QSizeF PreparedReport::pageSizePx(int page) const
 
 void PreparedReport::paintPage(QPainter &painter, int page, double scale) const
 {
+    report::paintPage(painter, pages.at(page), scale);
+}
+
+void paintPage(QPainter &painter, const PreparedPage &page, double scale)
+{
     painter.save();
     painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     QList<FrameBatch> frames;
     GlyphBatches texts;
-    for (const Item &item : pages.at(page).items) {
+    for (const Item &item : page.items) {
         if (item.kind != Item::Kind::Text || !texts.add(item))
             paintItem(painter, item);
         addFrame(frames, item);
@@ -248,10 +292,8 @@ void PreparedReport::paintPage(QPainter &painter, int page, double scale) const
     painter.setBrush(Qt::NoBrush);
     for (const FrameBatch &batch : frames) {
         painter.setPen(batch.pen);
-        if (!batch.rects.isEmpty())
-            painter.drawRects(batch.rects.constData(), int(batch.rects.size()));
-        if (!batch.lines.isEmpty())
-            painter.drawLines(batch.lines.constData(), int(batch.lines.size()));
+        const QList<QLineF> lines = batch.lines();
+        painter.drawLines(lines.constData(), int(lines.size()));
     }
     painter.restore();
 }
@@ -295,18 +337,22 @@ PdfBook::~PdfBook()
 
 void PdfBook::add(const PreparedReport &report)
 {
-    for (int i = 0; i < report.pageCount(); ++i) {
-        m_writer->setPageLayout(layoutFor(report.pages.at(i)));
-        if (!m_started) {
-            m_painter = std::make_unique<QPainter>();
-            if (!m_painter->begin(m_writer.get()))
-                throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(m_path));
-            m_started = true;
-        } else {
-            m_writer->newPage();
-        }
-        report.paintPage(*m_painter, i, m_writer->logicalDpiX() / 96.0);
+    for (const PreparedPage &page : report.pages)
+        addPage(page);
+}
+
+void PdfBook::addPage(const PreparedPage &page)
+{
+    m_writer->setPageLayout(layoutFor(page));
+    if (!m_started) {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_writer.get()))
+            throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(m_path));
+        m_started = true;
+    } else {
+        m_writer->newPage();
     }
+    paintPage(*m_painter, page, m_writer->logicalDpiX() / 96.0);
 }
 
 bool PdfBook::finish()

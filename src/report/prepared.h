@@ -41,6 +41,9 @@ struct PreparedPage
     QList<Item> items;
 };
 
+// Paints one page scaled: 1.0 is 96 dots per inch.
+void paintPage(QPainter &painter, const PreparedPage &page, double scale);
+
 // A report ready to show, print or export; independent of the template and the data.
 class PreparedReport
 {
@@ -74,6 +77,7 @@ public:
     PdfBook(const QString &path, const QString &title);
     ~PdfBook();
     void add(const PreparedReport &report);
+    void addPage(const PreparedPage &page);
     // Ends the document; false when nothing was added (no file then).
     bool finish();
 

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "designer.h"
@@ -32,6 +33,24 @@ bool Report::loadFromFile(const QString &path, bool failIfMissing)
 PreparedReport Report::prepare()
 {
     return prepareReport(m_template, m_sources, m_variables);
+}
+
+void Report::exportPdf(const QString &path)
+{
+    try {
+        PdfBook book(path, title());
+        appendTo(book);
+        book.finish();
+    } catch (...) {
+        // Half a statement is worse than none.
+        QFile::remove(path);
+        throw;
+    }
+}
+
+int Report::appendTo(PdfBook &book)
+{
+    return streamReport(m_template, m_sources, m_variables, [&book](PreparedPage &&page) { book.addPage(page); });
 }
 
 PreparedReport Report::prepareWithLayout(const QPageLayout *layout)

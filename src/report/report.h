@@ -37,6 +37,10 @@ public:
     void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
 
     PreparedReport prepare();
+    // Lays the report out straight into a PDF, page by page: the memory of one page at any length.
+    void exportPdf(const QString &path);
+    // The same, appended to a document being written; returns the pages added.
+    int appendTo(PdfBook &book);
     // Prepares and shows the preview, modal; returns when it closes.
     void showReport(bool clearLastReport = true, QWidget *parent = nullptr);
     // Opens the designer on the loaded template, modal.

@@ -89,15 +89,14 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
             source.prepare(options.period);
             if (options.skipQuiet && dm->dataset2->rowCount() == 0)
                 continue;
-            report::PreparedReport statement = dm->Report->prepare();
             ++statements;
             if (book) {
-                book->add(statement);
+                dm->Report->appendTo(*book);
                 continue;
             }
             const QString file = QDir(target).filePath(
                 statementFileName(dm->Q_CariCARI_KODU->asString(), dm->Q_CariCARI_ADI->asString()));
-            statement.exportPdf(file, dm->Report->title());
+            dm->Report->exportPdf(file);
             written << file;
         }
         if (book && !cancelled)

@@ -70,7 +70,7 @@ int run(const QCommandLineParser &parser)
         if (!dm->Q_Cari->locate(QStringLiteral("CARI_KODU"), code))
             throw fb::Error(QStringLiteral("\"%1\" kodlu etkin bir cari yok.").arg(code));
         source.prepare(period);
-        dm->Report->prepare().exportPdf(output, dm->Report->title());
+        dm->Report->exportPdf(output);
         std::printf("%s\n", qPrintable(output));
     } else {
         // The account list: every active account, in Turkish order, as the list report's query.
@@ -80,7 +80,7 @@ int run(const QCommandLineParser &parser)
         dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 ORDER BY ")
                                  + db::turkishSortKey(QStringLiteral("CARI_ADI")));
         dm->Q_Cari->open();
-        dm->Report->prepare().exportPdf(output, dm->Report->title());
+        dm->Report->exportPdf(output);
         std::printf("%s\n", qPrintable(output));
     }
     return 0;

@@ -293,6 +293,18 @@ private slots:
         QVERIFY(prepared.pageText(1).startsWith(QStringLiteral("SÜTUNLAR\nS10\n10.002,50")));  // the running total carries over
         QVERIFY(prepared.pageText(2).contains(QStringLiteral("TOPLAM 25.006,25 / 25")));
         QCOMPARE(ds.current, 7);  // the walk did not move the current row
+
+        // Page by page, nothing kept: the same pages, the page count filled in from the start.
+        QStringList streamed;
+        const int count = report::streamReport(tpl, {&ds}, {}, [&](report::PreparedPage &&page) {
+            report::PreparedReport one;
+            one.pages.append(std::move(page));
+            streamed.append(one.pageText(0));
+        });
+        QCOMPARE(count, 3);
+        QCOMPARE(streamed.size(), 3);
+        for (int page = 0; page < 3; ++page)
+            QCOMPARE(streamed.at(page), prepared.pageText(page));
     }
 
     void groupsAndCurrentRowOutsideBands()
@@ -430,6 +442,36 @@ private slots:
         reopened.load(dir.filePath(QStringLiteral("r.vpr")));
         QCOMPARE(reopened.pageCount(), 3);
         QCOMPARE(reopened.pageText(2), QStringLiteral("Satır 5"));
+    }
+
+    void pdfIsWrittenPageByPageOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const auto pdfPages = [](const QString &path) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return qsizetype(-1);
+            const QByteArray bytes = file.readAll();
+            return bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page ");
+        };
+        report::Report rep;
+        rep.tpl().loadXml(templateXml(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 400,
+                                           memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#] / [TotalPages#]")),
+                                           QStringLiteral("RowCount=\"5\""))));
+        const QString pdf = dir.filePath(QStringLiteral("akış.pdf"));
+        rep.exportPdf(pdf);
+        QCOMPARE(pdfPages(pdf), 3);
+
+        // A report that fails after it began leaves no half-written file behind.
+        rep.tpl().loadXml(templateXml(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 400,
+                                           memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#]")),
+                                           QStringLiteral("RowCount=\"5\""))
+                                      + band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData2"), 500, 20,
+                                             memo(QStringLiteral("E"), 0, 300, QStringLiteral("x")),
+                                             QStringLiteral("RowCount=\"2000000\""))));
+        const QString broken = dir.filePath(QStringLiteral("yarım.pdf"));
+        QVERIFY_THROWS_EXCEPTION(report::Error, rep.exportPdf(broken));
+        QVERIFY(!QFile::exists(broken));
     }
 };
 
