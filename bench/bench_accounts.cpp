@@ -16,6 +16,16 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QVBoxLayout>
+#include <QToolButton>
+#include <QToolBar>
+#include <QTableView>
+#include <QStatusBar>
+#include <QStandardItemModel>
+#include <QSplitter>
+#include <QLabel>
+#include <QHBoxLayout>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +58,106 @@ void rawFirstScreen(fb::Connection &connection, const QString &accounts, int row
     }
 }
 
+// The baseline window: the same widget tree as the account list (two tool bars of the same
+// buttons, the search line, a splitter, two tables, a status bar), in plain Qt over plain models
+// holding the same rows as text, with no style sheets and nothing of ours.
+class BareWindow : public QWidget
+{
+public:
+    BareWindow(const QStringList &accountColumns, const QStringList &voucherColumns)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(toolBar({"Yeni Cari ", "Cari Düzelt", "Cari Sil", "Yenile", "Cari Extre", "Dönem",
+                                   "Toplu Ekstre", "Dizayn", "İlk", "Önceki", "Sonraki", "Son", "Çıkış"}));
+        auto *panel = new QWidget(this);
+        auto *search = new QHBoxLayout(panel);
+        search->addWidget(new QLabel(panel));
+        edit = new QLineEdit(panel);
+        search->addWidget(edit);
+        search->addWidget(new QCheckBox(QStringLiteral("içerir"), panel));
+        search->addStretch();
+        layout->addWidget(panel);
+        auto *splitter = new QSplitter(Qt::Vertical, this);
+        upper = table(accountColumns, splitter);
+        auto *lower = new QWidget(splitter);
+        auto *lowerLayout = new QVBoxLayout(lower);
+        lowerLayout->setContentsMargins(0, 0, 0, 0);
+        lowerLayout->addWidget(toolBar({"Yeni Borç Fişi", "Yeni Alacak Fişi", "Düzelt", "Sil", "Yenile", "İlk",
+                                        "Önceki", "Sonraki", "Son"}));
+        lowerTable = table(voucherColumns, lower);
+        lowerLayout->addWidget(lowerTable);
+        splitter->addWidget(upper);
+        splitter->addWidget(lower);
+        layout->addWidget(splitter, 1);
+        layout->addWidget(new QStatusBar(this));
+    }
+
+    static void fill(QTableView *view, const QList<QStringList> &rows)
+    {
+        auto *model = static_cast<QStandardItemModel *>(view->model());
+        model->setRowCount(0);
+        for (const QStringList &row : rows) {
+            QList<QStandardItem *> items;
+            for (const QString &cell : row)
+                items.append(new QStandardItem(cell));
+            model->appendRow(items);
+        }
+    }
+
+    QLineEdit *edit = nullptr;
+    QTableView *upper = nullptr;
+    QTableView *lowerTable = nullptr;
+
+private:
+    QToolBar *toolBar(std::initializer_list<const char *> captions)
+    {
+        auto *bar = new QToolBar(this);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(32, 32));
+        for (const char *caption : captions) {
+            auto *button = new QToolButton(bar);
+            button->setText(QString::fromUtf8(caption));
+            button->setIcon(ui::icon(QStringLiteral("document-new")));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            bar->addWidget(button);
+        }
+        return bar;
+    }
+
+    static QTableView *table(const QStringList &columns, QWidget *parent)
+    {
+        auto *view = new QTableView(parent);
+        auto *model = new QStandardItemModel(0, int(columns.size()), view);
+        model->setHorizontalHeaderLabels(columns);
+        view->setModel(model);
+        return view;
+    }
+};
+
+// What a grid shows of its first screen, as text, for the baseline to show the same.
+QList<QStringList> shownRows(const ui::DataGrid *grid, int rows)
+{
+    QList<QStringList> out;
+    const QAbstractItemModel *model = grid->model();
+    for (int r = 0; r < std::min(rows, model->rowCount()); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        out.append(cells);
+    }
+    return out;
+}
+
+QStringList headings(const ui::DataGrid *grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        out.append(grid->model()->headerData(c, Qt::Horizontal).toString());
+    return out;
+}
+
 }
 
 int main(int argc, char **argv)
@@ -63,6 +173,42 @@ int main(int argc, char **argv)
     bench::openBook(path);
     const int screenRows = 30;
 
+    // The rows each search shows, read once through our window, for the bare window to show.
+    const QString letters = QStringLiteral("şahi");
+    QList<QList<QStringList>> upperRows, lowerRows;
+    QStringList accountColumns, voucherColumns;
+    {
+        TL_Cari list(nullptr);
+        list.resize(1366, 768);
+        list.grab();
+        accountColumns = headings(list.cxGrid1);
+        voucherColumns = headings(list.cxGrid2);
+        upperRows.append(shownRows(list.cxGrid1, screenRows));
+        lowerRows.append(shownRows(list.cxGrid2, screenRows));
+        for (int length = 1; length <= 4; ++length) {
+            list.edtSource->setText(letters.left(length));
+            list.grab();
+            upperRows.append(shownRows(list.cxGrid1, screenRows));
+            lowerRows.append(shownRows(list.cxGrid2, screenRows));
+        }
+    }
+
+    // The windows: ours against the bare one showing the same rows after the same raw queries.
+    const auto [oursWindow, bareWindow] = bench::pairedMedianMs(
+        15,
+        [&] {
+            TL_Cari list(nullptr);
+            list.resize(1366, 768);
+            list.grab();
+        },
+        [&] {
+            rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows);
+            BareWindow bare(accountColumns, voucherColumns);
+            BareWindow::fill(bare.upper, upperRows.at(0));
+            BareWindow::fill(bare.lowerTable, lowerRows.at(0));
+            bare.resize(1366, 768);
+            bare.grab();
+        });
     const auto [oursOpen, rawOpen] = bench::pairedMedianMs(
         15,
         [&] {
@@ -76,7 +222,6 @@ int main(int argc, char **argv)
     list.resize(1366, 768);
     list.grab();
     // Typed in small letters: the search folds them by Turkish rules, as the raw query does.
-    const QString letters = QStringLiteral("şahi");
     const auto rawSearch = [&](int length) {
         return TL_Cari::kAccountSearch + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
     };
@@ -91,6 +236,26 @@ int main(int argc, char **argv)
         },
         [&] {
             rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
+            ++turn;
+        });
+    BareWindow bare(accountColumns, voucherColumns);
+    bare.resize(1366, 768);
+    bare.grab();
+    const auto [oursKeyWindow, bareKey] = bench::pairedMedianMs(
+        41,
+        [&] {
+            list.edtSource->setText(letters.left(1 + turn % 4));
+            list.cxGrid1->grab();
+            list.cxGrid2->grab();
+        },
+        [&] {
+            const int length = 1 + turn % 4;
+            rawFirstScreen(*dm->IBDatabase, rawSearch(length), screenRows);
+            bare.edit->setText(letters.left(length));
+            BareWindow::fill(bare.upper, upperRows.at(length));
+            BareWindow::fill(bare.lowerTable, lowerRows.at(length));
+            bare.upper->grab();
+            bare.lowerTable->grab();
             ++turn;
         });
     const double paint = bench::medianMs(15, [&] { list.grab(); });
@@ -119,6 +284,9 @@ int main(int argc, char **argv)
         },
         [&] { rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows); });
 
+    bench::report(QStringLiteral("account list: open until painted, vs bare Qt window"), oursWindow, bareWindow, 1.3);
+    bench::report(QStringLiteral("account list: keystroke until painted, vs bare Qt window"), oursKeyWindow, bareKey, 1.3);
+    std::printf("against the raw queries alone:\n");
     bench::report(QStringLiteral("TL_Cari: open until the first screen is painted"), oursOpen, rawOpen, 1.2);
     bench::report(QStringLiteral("TL_Cari: list in Turkish order, data only"), oursList, rawList, 1.2);
     bench::report(QStringLiteral("TL_Cari: search keystroke until the grid shows"), oursKey, rawKey, 1.2);

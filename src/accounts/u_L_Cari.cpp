@@ -70,8 +70,7 @@ QToolBar *makeToolBar(QWidget *parent)
     bar->setIconSize(QSize(32, 32));
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setMovable(false);
-    bar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; border: none; } "
-                                      "QToolBar::separator { width: 8px; }"));
+    ui::applyLook(bar, ui::Look::FlatToolBar);
     return bar;
 }
 
@@ -137,8 +136,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     edtSource->setObjectName(QStringLiteral("edtSource"));
     edtSource->setFixedWidth(176);
     edtSource->setPlaceholderText(QStringLiteral("Cari adı ara"));
-    edtSource->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #646464; padding: 1px; }"
-                                            "QLineEdit[invalid=\"true\"] { border-color: #c00000; }"));
+    ui::applyLook(edtSource, ui::Look::FramedEdit);
     edtSource->setValidator(new ui::CodePageValidator(edtSource, QStringLiteral("Arama")));
     cxCheckBox3 = new QCheckBox(QStringLiteral("içerir"), Panel1);
     cxCheckBox3->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
@@ -185,6 +183,13 @@ TL_Cari::TL_Cari(QWidget *owner)
                          {QStringLiteral("S_KULLANICI_ID")}, {QStringLiteral("E_KULLANICI_TARIH")},
                          {QStringLiteral("D_KULLANICI_TARIH")}, {QStringLiteral("S_KULLANICI_TARIH")},
                          {QStringLiteral("TURU_ID")}, {QStringLiteral("CARI_ID")}, {QStringLiteral("AKTIFLIK")}});
+    // Separators take the tool bar's look too.
+    for (QToolBar *bar : {ToolBar1, ToolBar2}) {
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator())
+                ui::applyLook(bar->widgetForAction(action), ui::Look::FlatToolBar);
+        }
+    }
     lowerLayout->addWidget(ToolBar2);
     lowerLayout->addWidget(cxGrid2, 1);
 
@@ -195,7 +200,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     cxSplitter1->addWidget(lower);
     cxSplitter1->setStretchFactor(0, 0);
     cxSplitter1->setStretchFactor(1, 1);
-    cxSplitter1->setStyleSheet(QStringLiteral("QSplitter::handle { background: #c8c8c8; }"));
+    ui::applyLook(cxSplitter1, ui::Look::SplitterHandle);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setFixedHeight(23);

@@ -9,6 +9,7 @@
 #include <db/dataset.h>
 #include <fb/error.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -90,11 +91,15 @@ DataGrid::DataGrid(db::DataSource *source, QWidget *parent)
         palette.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     setPalette(palette);
-    setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: black; selection-background-color: #008080; selection-color: white; }"
-        "QHeaderView::section { background-color: #c0c0c0; color: black; font-weight: bold; "
-        "border: 1px solid #808080; padding: 1px 3px; }"
-        "QTableCornerButton::section { background-color: #c0c0c0; border: 1px solid #808080; }"));
+    applyLook(this, Look::Grid);
+    applyLook(horizontalHeader(), Look::Grid);
+    applyLook(verticalHeader(), Look::Grid);
+    if (auto *corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+        applyLook(corner, Look::Grid);
+    // Only the weight is set: family and size still follow the grid's font.
+    QFont headings;
+    headings.setBold(true);
+    horizontalHeader()->setFont(headings);
 
     // A hidden column's width is kept for when it shows again and for the layout file.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {

@@ -6,12 +6,109 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 namespace ui {
+namespace {
+
+const char *const kLookProperty = "velkoraLook";
+
+bool hasLook(const QWidget *widget, Look look)
+{
+    if (!widget)
+        return false;
+    const QVariant v = widget->property(kLookProperty);
+    return v.isValid() && v.toInt() == int(look);
+}
+
+class LookStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (hasLook(widget, Look::FlatToolBar)) {
+            switch (metric) {
+            case PM_ToolBarItemSpacing:
+            case PM_ToolBarFrameWidth:
+            case PM_ToolBarItemMargin:
+                return 0;
+            case PM_ToolBarSeparatorExtent:
+                return 8;
+            default:
+                break;
+            }
+        }
+        if (metric == PM_DefaultFrameWidth && hasLook(widget, Look::FramedEdit))
+            return 3;  // the 2 px frame and 1 px inside it
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Table_GridLineColor && hasLook(widget, Look::Grid))
+            return int(QColor(Qt::black).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_HeaderSection && hasLook(widget, Look::Grid)) {
+            painter->fillRect(option->rect, kSilver);
+            painter->setPen(QColor(128, 128, 128));
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            return;
+        }
+        // A handle is painted by its splitter's style, for the splitter.
+        if (element == CE_Splitter && hasLook(widget, Look::SplitterHandle)) {
+            painter->fillRect(option->rect, kScrollBar);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelToolBar && hasLook(widget, Look::FlatToolBar))
+            return;
+        if ((element == PE_PanelLineEdit || element == PE_FrameLineEdit) && hasLook(widget, Look::FramedEdit)) {
+            if (element == PE_PanelLineEdit)
+                painter->fillRect(option->rect, option->palette.base());
+            const bool refused = widget->property("invalid").toBool();
+            painter->setPen(QPen(refused ? QColor(0xc0, 0, 0) : kWindowFrame, 2));
+            painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+QStyle *lookStyle()
+{
+    // Over whatever the application's style is; owned by the application.
+    static QPointer<LookStyle> style;
+    if (!style) {
+        style = new LookStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+}
+
+void applyLook(QWidget *widget, Look look)
+{
+    widget->setProperty(kLookProperty, int(look));
+    widget->setStyle(lookStyle());
+}
 
 void installLook()
 {

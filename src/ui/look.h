@@ -22,6 +22,17 @@ QFont font(const QString &family, int pixelSize, bool bold = false);
 // A themed icon, or a drawn fallback when the theme lacks it.
 QIcon icon(const QString &name);
 
+// Looks the busiest windows take from a style of ours instead of style sheets: a style sheet
+// costs a parse and a polish of the widget and every child, on every window opened, and slows
+// each paint.
+enum class Look {
+    Grid,           // a grid, its header or its corner: black grid lines, silver framed headings
+    FlatToolBar,    // a tool bar or its separator: no frame, no spacing, 8 px separators
+    SplitterHandle, // a splitter: light grey handles
+    FramedEdit,     // a line editor: a 2 px dark frame, red while its input is refused
+};
+void applyLook(QWidget *widget, Look look);
+
 }
 
 namespace ui {
