@@ -48,6 +48,11 @@ int main(int argc, char **argv)
                 large, large / 1000);
     std::printf("peak memory after 100: %ld KB, after 1,000: %ld KB (+%ld KB)\n", afterSmall, afterLarge,
                 afterLarge - afterSmall);
+    // Each statement is written and dropped: 1,000 cost no more memory than 100.
+    bench::figure(QStringLiteral("1,000 statements in one PDF: memory added past 100"), (afterLarge - afterSmall) / 1024.0,
+                  0, 20, QStringLiteral("MiB"));
+    bench::figure(QStringLiteral("1,000 statements in one PDF: time per statement, vs 100"), large / 1000, small / 100, 1.2,
+                  QStringLiteral("ms"));
     std::printf("PDF of 1,000 statements: %lld KB\n", QFile(dir.filePath(QStringLiteral("1000.pdf"))).size() / 1024);
     delete dm;
     return 0;

@@ -18,6 +18,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,6 +144,15 @@ void TL_AnaMenu::FormShow()
     }
     auto *login = new TF_Giris(this);
     F_Giris = login;
+    // For the start-up benchmark: the moment the login is on screen, and no further.
+    if (qEnvironmentVariableIsSet("VELKORA_STARTUP_PROBE")) {
+        QTimer::singleShot(0, login, [login] {
+            login->grab();
+            std::puts("login shown");
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
     ui::execModal(login);
     delete login;
     if (failure) {
