@@ -70,6 +70,26 @@ QString seedScript()
     return resourceText(QStringLiteral(":/db/seed.sql"));
 }
 
+QString auditScript()
+{
+    return resourceText(QStringLiteral(":/db/audit.sql"));
+}
+
+QStringList upgrade(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement find(&connection, QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'CARI_HAREKET_BU_AUDIT'"));
+    find.open();
+    const bool present = find.fetch() && find.value(0).toInt() > 0;
+    find.closeCursor();
+    if (present)
+        return {};
+    fb::runScript(connection, auditScript());
+    connection.commitRetaining();
+    return {QStringLiteral("CARI_HAREKET_BU_AUDIT")};
+}
+
 void createDatabase(const QString &path, bool withDemoBook)
 {
     fb::Connection::createDatabase(path);
@@ -77,6 +97,7 @@ void createDatabase(const QString &path, bool withDemoBook)
     connection.setDatabaseName(path);
     connection.ensureTransaction();
     fb::runScript(connection, schemaScript());
+    fb::runScript(connection, auditScript());
     fb::runScript(connection, seedScript());
     if (withDemoBook)
         addDemoBook(connection);

@@ -11,6 +11,13 @@ namespace schema {
 QString schemaScript();
 QString seedScript();
 
+// The trigger that records who changed and who deleted a voucher.
+QString auditScript();
+
+// Adds to a book made by an earlier version or by another program what this version keeps in
+// the database (the audit trigger). Commits; returns what it added, empty when nothing.
+QStringList upgrade(fb::Connection &connection);
+
 // A new database file ready for the program: schema, seed rows and, on request, a demo book.
 void createDatabase(const QString &path, bool withDemoBook);
 

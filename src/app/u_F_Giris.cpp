@@ -6,6 +6,7 @@
 #include <data/u_dm.h>
 #include <fb/codec.h>
 #include <fb/error.h>
+#include <fb/statement.h>
 #include <ui/appfolder.h>
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
@@ -13,6 +14,8 @@
 #include <ui/look.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QSaveFile>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +35,36 @@ QLabel *caption(QWidget *parent, const QString &text, const QRect &geometry)
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
+}
+
+// The book chosen last, beside the grid layouts: a line of Database.txt as it stands.
+QString chosenBookFile()
+{
+    return ui::appFolder() + QStringLiteral("/ini/Giris.txt");
+}
+
+// What the list shows of a book: its file name, or the whole line when the name says nothing
+// or another line has the same name.
+QStringList bookTitles(const QStringList &lines)
+{
+    QStringList titles;
+    for (const QString &line : lines) {
+        const QString path = line.trimmed();
+        const qsizetype cut = std::max({path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'),
+                                        path.indexOf(u':') > 1 ? path.indexOf(u':') : qsizetype(-1)});
+        const QString name = path.mid(cut + 1);
+        titles.append(name.isEmpty() ? line : name);
+    }
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        if (titles.count(titles.at(i)) > 1) {
+            const QString same = titles.at(i);
+            for (qsizetype j = 0; j < titles.size(); ++j) {
+                if (titles.at(j) == same)
+                    titles[j] = lines.at(j);
+            }
+        }
+    }
+    return titles;
 }
 
 }
@@ -132,19 +165,36 @@ QStringList TF_Giris::readDatabaseList(const QByteArray &bytes)
 
 void TF_Giris::FormCreate()
 {
+    int chosen = 0;
     try {
         ScratchText5 = ui::appFolder() + QStringLiteral("/Database.txt");
         QFile file(ScratchText5);
         if (!file.open(QIODevice::ReadOnly))
             throw fb::Error(QStringLiteral("%1 okunamadı.").arg(ScratchText5));
-        const QStringList entries = readDatabaseList(file.readAll());
+        m_books = readDatabaseList(file.readAll());
         cxComboBox1->clear();
-        cxComboBox1->addItems(entries);
-        if (entries.isEmpty())
+        if (m_books.size() > 1) {
+            // Several books: a list of them by name, on the one chosen last time.
+            cxComboBox1->setEditable(false);
+            const QStringList titles = bookTitles(m_books);
+            for (qsizetype i = 0; i < m_books.size(); ++i) {
+                cxComboBox1->addItem(titles.at(i), m_books.at(i));
+                cxComboBox1->setItemData(int(i), m_books.at(i), Qt::ToolTipRole);
+            }
+            QFile last(chosenBookFile());
+            if (last.open(QIODevice::ReadOnly))
+                chosen = std::max(0, int(m_books.indexOf(QString::fromUtf8(last.readAll()).trimmed())));
+            cxComboBox1->setCurrentIndex(chosen);
+        } else {
+            cxComboBox1->addItems(m_books);
+        }
+        if (m_books.isEmpty())
             throw fb::Error(QStringLiteral("%1 boş.").arg(ScratchText5));
-        cxComboBox1->setCurrentIndex(0);
-        cxComboBox1->setEditText(entries.first());
-        ScratchText5 = entries.first();
+        if (m_books.size() == 1) {
+            cxComboBox1->setCurrentIndex(0);
+            cxComboBox1->setEditText(m_books.first());
+        }
+        ScratchText5 = m_books.at(chosen);
         dm->IBDatabase->setDatabaseName(ScratchText5);
         dm->IBDatabase->connect();
         dm->IBTransaction->start();
@@ -152,6 +202,36 @@ void TF_Giris::FormCreate()
         ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
     }
     Panel1->setFocus();
+    openLoginTables();
+    if (m_books.size() > 1)
+        connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TF_Giris::bookChosen);
+}
+
+void TF_Giris::bookChosen(int index)
+{
+    if (index < 0)
+        return;
+    // Nothing has been written yet: the book left behind keeps nothing of this session.
+    dm->Ayar->close();
+    dm->T_Kullanici->close();
+    try {
+        dm->IBDatabase->disconnect();
+    } catch (const std::exception &) {
+        // A book that went away cannot be left more cleanly; the next one is what matters.
+    }
+    try {
+        ScratchText5 = m_books.at(index);
+        dm->IBDatabase->setDatabaseName(ScratchText5);
+        dm->IBDatabase->connect();
+        dm->IBTransaction->start();
+    } catch (const std::exception &) {
+        ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
+    }
+    openLoginTables();
+}
+
+void TF_Giris::openLoginTables()
+{
     ui::guarded(this, [this] {
         dm->Ayar->open();
         dm->T_Kullanici->open();
@@ -166,6 +246,9 @@ void TF_Giris::FormCreate()
 
 void TF_Giris::cxButton1Click()
 {
+    if (!dm->IBDatabase->isConnected() && m_books.size() > 1)
+        throw fb::Error(QStringLiteral("Seçilen veritabanına bağlantı yok; giriş yapılamaz. Listeden başka bir veritabanı "
+                                       "seçin ya da Database.txt dosyasındaki yolunu denetleyin."));
     if (!dm->IBDatabase->isConnected())
         throw fb::Error(QStringLiteral("Veritabanı bağlantısı yok; giriş yapılamaz. Database.txt dosyasının ilk satırındaki "
                                        "veritabanı yolunu denetleyin ve programı yeniden başlatın."));
@@ -178,6 +261,13 @@ void TF_Giris::cxButton1Click()
         return;
     }
     CurrentUserId = QString::number(dm->T_KullaniciID->asInteger());
+    // The database records who changes and who deletes vouchers: it learns here who is working.
+    fb::Statement who(dm->IBDatabase, QStringLiteral(
+        "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', CAST(:ID AS VARCHAR(20))) FROM RDB$DATABASE"));
+    who.setParameter(QStringLiteral("ID"), dm->T_KullaniciID->asInteger());
+    who.open();
+    who.fetch();
+    who.closeCursor();
     const bool remember = dm->AyarBENI_HATIRLA->asString() == QStringLiteral("True");
     dm->Ayar->edit();
     dm->AyarKULLANICI->setValue(remember ? cxTextEdit1->text() : QString());
@@ -186,6 +276,14 @@ void TF_Giris::cxButton1Click()
     // AYAR is one row for every user: left uncommitted, it would refuse every other user's login
     // until this user saved something.
     dm->IBTransaction->commitRetaining();
+    if (m_books.size() > 1) {
+        QDir().mkpath(ui::appFolder() + QStringLiteral("/ini"));
+        QSaveFile last(chosenBookFile());
+        if (last.open(QIODevice::WriteOnly)) {
+            last.write(ScratchText5.toUtf8());
+            last.commit();
+        }
+    }
     m_loggedIn = true;
     accept();
 }

@@ -22,6 +22,8 @@ public:
     explicit TF_Giris(QWidget *owner);
 
     void FormCreate();
+    // Several books in Database.txt: the one chosen in the list is connected to at once.
+    void bookChosen(int index);
     void cxButton1Click();
     void cxButton2Click();
 
@@ -48,6 +50,10 @@ protected:
     void reject() override;
 
 private:
+    // The reads the login needs, after every connection.
+    void openLoginTables();
+
+    QStringList m_books;
     bool m_loggedIn = false;
 };
 

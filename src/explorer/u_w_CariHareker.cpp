@@ -26,6 +26,9 @@ QPointer<Tw_CariHareker> w_CariHareker;
 
 const QString Tw_CariHareker::kAllRows = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK = 1");
 const QString Tw_CariHareker::kSearch = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK = 1 AND ");
+const QString Tw_CariHareker::kAllRowsWithDeleted = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK IN (1, 2)");
+const QString Tw_CariHareker::kSearchWithDeleted =
+    QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK IN (1, 2) AND ");
 
 namespace {
 
@@ -91,6 +94,11 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     search->addWidget(icon);
     search->addWidget(cxTextEdit1);
     search->addWidget(cxCheckBox3);
+    showDeleted = new QCheckBox(QStringLiteral("Silinenleri göster"), Panel2);
+    showDeleted->setObjectName(QStringLiteral("showDeleted"));
+    showDeleted->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
+    search->addSpacing(12);
+    search->addWidget(showDeleted);
     search->addStretch();
 
     cxGrid1 = new ui::DataGrid(dm->Ds_w_CariHareket, this);
@@ -117,6 +125,7 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     layout->addWidget(cxGrid1, 1);
 
     connect(cxTextEdit1, &QLineEdit::textChanged, this, ui::handler(this, &Tw_CariHareker::cxTextEdit1PropertiesChange));
+    connect(showDeleted, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::showDeletedClick));
     connect(zelletir1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::zelletir1Click));
     connect(Kayder1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::Kayder1Click));
     connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &Tw_CariHareker::cxButton1Click));
@@ -152,7 +161,18 @@ void Tw_CariHareker::cxTextEdit1PropertiesChange()
     // Names, types and kinds alike are compared in Turkish capitals on both sides.
     ScratchText1 = db::quotedLiteral(db::turkishFolded(pattern));
     dm->w_CariHareket->close();
-    dm->w_CariHareket->setSelectSql(kSearch + db::turkishFoldedColumn(ScratchText5) + QStringLiteral(" LIKE ") + ScratchText1);
+    dm->w_CariHareket->setSelectSql((showDeleted->isChecked() ? kSearchWithDeleted : kSearch) + db::turkishFoldedColumn(ScratchText5) + QStringLiteral(" LIKE ") + ScratchText1);
+    dm->w_CariHareket->open();
+}
+
+void Tw_CariHareker::showDeletedClick()
+{
+    if (!cxTextEdit1->text().isEmpty()) {
+        cxTextEdit1PropertiesChange();
+        return;
+    }
+    dm->w_CariHareket->close();
+    dm->w_CariHareket->setSelectSql(showDeleted->isChecked() ? kAllRowsWithDeleted : kAllRows);
     dm->w_CariHareket->open();
 }
 

@@ -25,6 +25,8 @@ public:
 
     void FormCreate();
     void cxTextEdit1PropertiesChange();
+    // "Silinenleri göster": deleted vouchers are listed too, with who deleted them and when.
+    void showDeletedClick();
     void zelletir1Click();
     void Kayder1Click();
     void cxButton1Click();
@@ -36,11 +38,14 @@ public:
     QWidget *Panel2;
     QLineEdit *cxTextEdit1;
     QCheckBox *cxCheckBox3;
+    QCheckBox *showDeleted;
     ui::DataGrid *cxGrid1;
     QMenu *PopupMenu1;
 
     static const QString kAllRows;
     static const QString kSearch;
+    static const QString kAllRowsWithDeleted;
+    static const QString kSearchWithDeleted;
 
 private:
     // The column of the chosen search option; empty when none is chosen.

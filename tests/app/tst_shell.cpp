@@ -193,10 +193,12 @@ private slots:
         QCOMPARE(login.cxComboBox1->count(), entries);
         QCOMPARE(dm->IBDatabase->isConnected(), connects);
         if (connects) {
-            QCOMPARE(login.cxComboBox1->currentText(), m_db);
-            QVERIFY(m_dialogs->shown.isEmpty());
-            login.cxComboBox1->setCurrentIndex(entries - 1);  // choosing changes nothing
+            // One book shows as its line; several by file name, the line as the tooltip.
+            QCOMPARE(login.cxComboBox1->currentText(), entries == 1 ? m_db : QStringLiteral("test.fdb"));
+            if (entries > 1)
+                QCOMPARE(login.cxComboBox1->currentData(Qt::ToolTipRole).toString(), m_db);
             QCOMPARE(dm->IBDatabase->databaseName(), m_db);
+            QVERIFY(m_dialogs->shown.isEmpty());
             return;
         }
         QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
@@ -217,7 +219,8 @@ private slots:
         login.cxTextEdit1->setText(QStringLiteral("admin"));
         login.cxButton1->click();
         QCOMPARE(m_dialogs->errors.size(), 1);
-        QVERIFY(m_dialogs->errors.first().startsWith(QStringLiteral("Veritabanı bağlantısı yok")));
+        QVERIFY(m_dialogs->errors.first().startsWith(entries <= 1 ? QStringLiteral("Veritabanı bağlantısı yok")
+                                                                  : QStringLiteral("Seçilen veritabanına bağlantı yok")));
         QVERIFY(!login.loggedIn());
     }
 
@@ -230,6 +233,79 @@ private slots:
         L_AnaMenu->FormShow();
         QCOMPARE(m_dialogs->errors.size(), 1);
         QVERIFY(!m_dialogs->errors.first().contains(QStringLiteral("koptu")));
+    }
+
+    // Several books: the list names them, a choice connects at once and is remembered after a
+    // login; a book that cannot be opened is told and the others stay a choice away.
+    void severalBooksAreChosenAtLogin()
+    {
+        const QString second = testing::freshDatabase(m_dir->path(), QStringLiteral("ikinci.fdb"));
+        {
+            fb::Connection other;
+            other.setDatabaseName(second);
+            fb::Statement insert(&other, QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (1, 'B1', 'İKİNCİ DEFTER')"));
+            insert.execute();
+            other.commitRetaining();
+        }
+        const QString missing = m_dir->filePath(QStringLiteral("yok/üçüncü.fdb"));
+        writeDatabaseList((m_db + QStringLiteral("\r\n") + missing + QStringLiteral("\r\n") + second + QStringLiteral("\r\n")).toUtf8());
+        const auto accounts = [] {
+            fb::Statement count(dm->IBDatabase, QStringLiteral("SELECT COUNT(*) FROM CARI"));
+            count.open();
+            count.fetch();
+            return count.value(0).toInt();
+        };
+        startProgram();
+        {
+            TF_Giris login(nullptr);
+            QCOMPARE(login.cxComboBox1->count(), 3);
+            QCOMPARE(login.cxComboBox1->itemText(1), QStringLiteral("üçüncü.fdb"));
+            QCOMPARE(login.cxComboBox1->itemData(2, Qt::ToolTipRole).toString(), second);
+            QCOMPARE(login.cxComboBox1->currentIndex(), 0);
+            QCOMPARE(accounts(), 0);
+
+            login.cxComboBox1->setCurrentIndex(1);
+            QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
+            QVERIFY(!dm->IBDatabase->isConnected());
+            QCOMPARE(m_dialogs->errors.size(), 1);
+            QVERIFY(m_dialogs->errors.first().startsWith(QStringLiteral("Veritabanına bağlanılamadı: ")));
+
+            login.cxComboBox1->setCurrentIndex(2);
+            QCOMPARE(dm->IBDatabase->databaseName(), second);
+            QCOMPARE(accounts(), 1);
+            login.cxTextEdit1->setText(QStringLiteral("admin"));
+            login.cxTextEdit2->setText(QStringLiteral("admin"));
+            login.cxButton1->click();
+            QVERIFY(login.loggedIn());
+            QCOMPARE(m_dialogs->errors.size(), 1);
+        }
+        // The next start opens on the book chosen last.
+        startProgram();
+        TF_Giris again(nullptr);
+        QCOMPARE(again.cxComboBox1->currentIndex(), 2);
+        QCOMPARE(dm->IBDatabase->databaseName(), second);
+        QCOMPARE(accounts(), 1);
+    }
+
+    // The login tells the database who works on this attachment: it names them on what they change.
+    void loggedInUserIsNamedOnChangedVouchers()
+    {
+        exec(QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (7, 'ŞÜKRÜ', 'gizli')"));
+        exec(QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (1, 'C1', 'CARİ')"));
+        exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, E_KULLANICI_ID) VALUES (1, 1, 5, 0, 1, 1)"));
+        startProgram();
+        TF_Giris login(nullptr);
+        login.cxTextEdit1->setText(QStringLiteral("ŞÜKRÜ"));
+        login.cxTextEdit2->setText(QStringLiteral("gizli"));
+        login.cxButton1->click();
+        QVERIFY(login.loggedIn());
+        fb::Statement update(dm->IBDatabase, QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 2 WHERE SN = 1"));
+        update.execute();
+        fb::Statement who(dm->IBDatabase, QStringLiteral("SELECT SILEN, S_KULLANICI_ID FROM W_CARIHAREKET WHERE SN = 1"));
+        who.open();
+        QVERIFY(who.fetch());
+        QCOMPARE(who.value(0).toString(), QStringLiteral("ŞÜKRÜ"));
+        QCOMPARE(who.value(1).toInt(), 7);
     }
 
     void databaseListInCodePage1254()

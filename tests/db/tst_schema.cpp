@@ -7,6 +7,7 @@
 
 #include <database.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -142,6 +143,69 @@ private slots:
         count.open();
         QVERIFY(count.fetch());
         QCOMPARE(count.value(0).toInt(), 1);
+    }
+
+    // Who changed and who deleted a voucher: the user this attachment named, at the local time;
+    // a change that alters nothing and a connection that named nobody write nothing.
+    void auditColumnsNameWhoChangedAndDeleted()
+    {
+        exec(QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (2, 'ayşe', 'x')"));
+        const int account = addAccount(QStringLiteral("DENETİM"));
+        const int changed = addVoucher(account, 100.0, QVariant());
+        const int untouched = addVoucher(account, 50.0, QVariant());
+        const int byNobody = addVoucher(account, 25.0, QVariant());
+        m_db->commitRetaining();
+        const auto audit = [&](int sn) {
+            fb::Statement select(m_db.get(), QStringLiteral(
+                "SELECT E_KULLANICI_ID, D_KULLANICI_ID, D_KULLANICI_TARIH, S_KULLANICI_ID, S_KULLANICI_TARIH, SILEN "
+                "FROM W_CARIHAREKET WHERE SN = :SN"));
+            select.setParameter(QStringLiteral("SN"), sn);
+            select.open();
+            select.fetch();
+            return QVariantList{select.value(0), select.value(1), select.value(2), select.value(3), select.value(4), select.value(5)};
+        };
+        // Another connection that names nobody: its change leaves the columns empty.
+        {
+            fb::Connection other;
+            other.setDatabaseName(m_db->databaseName());
+            fb::Statement update(&other, QStringLiteral("UPDATE CARI_HAREKET SET BORC = 26 WHERE SN = %1").arg(byNobody));
+            update.execute();
+            other.commitRetaining();
+        }
+        QVERIFY(audit(byNobody).at(1).isNull());
+
+        scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', '2') FROM RDB$DATABASE"));
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET BORC = 50, ACIKLAMA = ACIKLAMA WHERE SN = %1").arg(untouched));
+        QVERIFY(audit(untouched).at(1).isNull());
+
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET ACIKLAMA = 'düzeltildi' WHERE SN = %1").arg(changed));
+        QVariantList row = audit(changed);
+        QCOMPARE(row.at(0).toInt(), 1);  // the entry is left as it was
+        QCOMPARE(row.at(1).toInt(), 2);
+        const QDateTime at = QDateTime::fromString(row.at(2).toString(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        QVERIFY2(at.isValid() && at >= before && at <= QDateTime::currentDateTime().addSecs(1), qPrintable(row.at(2).toString()));
+        QVERIFY(row.at(3).isNull());
+
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 2 WHERE SN = %1").arg(changed));
+        row = audit(changed);
+        QCOMPARE(row.at(3).toInt(), 2);
+        QVERIFY(QDateTime::fromString(row.at(4).toString(), QStringLiteral("dd.MM.yyyy HH:mm:ss")).isValid());
+        QCOMPARE(row.at(5).toString(), QStringLiteral("ayşe"));
+        checkTotals(account, 76, 0, 76, "BORCLU");  // the deleted voucher left the totals
+    }
+
+    // A book made before the audit trigger, or by another program, gets it from the upgrade, once.
+    void upgradeAddsTheAuditTriggerOnce()
+    {
+        exec(QStringLiteral("DROP TRIGGER CARI_HAREKET_BU_AUDIT"));
+        m_db->commitRetaining();
+        QCOMPARE(schema::upgrade(*m_db), QStringList{QStringLiteral("CARI_HAREKET_BU_AUDIT")});
+        QCOMPARE(schema::upgrade(*m_db), QStringList());
+        scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', '1') FROM RDB$DATABASE"));
+        const int sn = addVoucher(addAccount(QStringLiteral("ESKİ DEFTER")), 10.0, QVariant());
+        exec(QStringLiteral("UPDATE CARI_HAREKET SET FIS_NO = 'F1' WHERE SN = %1").arg(sn));
+        QCOMPARE(scalar(QStringLiteral("SELECT D_KULLANICI_ID FROM CARI_HAREKET WHERE SN = %1").arg(sn)).toInt(), 1);
     }
 
     void seededRows()

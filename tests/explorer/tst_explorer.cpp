@@ -49,6 +49,32 @@ private slots:
         QCOMPARE(explorer.cxGrid1->model()->columnCount(), 21);
     }
 
+    // "Silinenleri göster" lists deleted vouchers too, searched or not, with who deleted them.
+    void deletedShowOnRequestWithWhoDeletedThem()
+    {
+        m_app->exec(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN "
+            "X = RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', '1'); "
+            "UPDATE CARI_HAREKET SET AKTIFLIK = 2 WHERE ISLEM_TIPI = 'SATIŞ FATURASI'; END"));
+        Tw_CariHareker explorer(nullptr);
+        QCOMPARE(dm->w_CariHareket->recordCount(), 3);
+        explorer.showDeleted->click();
+        QCOMPARE(dm->w_CariHareket->recordCount(), 5);
+        QStringList deletedBy;
+        for (int row = 0; row < dm->w_CariHareket->recordCount(); ++row) {
+            if (dm->w_CariHareket->fieldByName(QStringLiteral("AKTIFLIK"))->valueAt(row).toInt() == 2)
+                deletedBy << dm->w_CariHareket->fieldByName(QStringLiteral("SILEN"))->valueAt(row).toString();
+        }
+        deletedBy.sort();
+        QCOMPARE(deletedBy, (QStringList{QString(), QStringLiteral("admin")}));  // set up by a client that named nobody
+
+        explorer.radioItems->button(0)->click();
+        testing::type(explorer.cxTextEdit1, QStringLiteral("çağ"));
+        QCOMPARE(dm->w_CariHareket->recordCount(), 3);  // two active, one deleted
+        explorer.showDeleted->click();
+        QCOMPARE(dm->w_CariHareket->recordCount(), 2);
+    }
+
     void searchWithoutAnOptionSaysSoOnEveryKey()
     {
         Tw_CariHareker explorer(nullptr);
