@@ -1,6 +1,7 @@
 // velkora-mkdb: makes a new database file ready for the program.
 #include "database.h"
 
+#include <fb/backup.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 
@@ -20,16 +21,53 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("upgrade"),
                       QStringLiteral("Var olan bir veritabanına bu sürümün eklediklerini (fişi kimin değiştirdiğini ve "
                                      "sildiğini yazan tetikleyici) ekler.")});
-    parser.addPositionalArgument(QStringLiteral("dosya"), QStringLiteral("Oluşturulacak .fdb dosyası"));
+    parser.addOption({QStringLiteral("backup"), QStringLiteral("VERİTABANI'nı YEDEK dosyasına yedekler (çalışırken de).")});
+    parser.addOption({QStringLiteral("restore"),
+                      QStringLiteral("YEDEK dosyasını YENİ bir veritabanına geri yükler (var olanın üzerine yazmaz).")});
+    parser.addOption({QStringLiteral("verbose"), QStringLiteral("Veritabanı motorunun ilerleme satırlarını yazar.")});
+    parser.addPositionalArgument(QStringLiteral("dosya"),
+                                 QStringLiteral("Oluşturulacak .fdb dosyası; --backup VERİTABANI YEDEK; --restore YEDEK YENİ"));
     parser.process(app);
     const QStringList args = parser.positionalArguments();
+    const bool backup = parser.isSet(QStringLiteral("backup"));
+    const bool restore = parser.isSet(QStringLiteral("restore"));
+    if (backup || restore) {
+        if (args.size() != 2 || (backup && restore))
+            parser.showHelp(2);
+        const bool verbose = parser.isSet(QStringLiteral("verbose"));
+        const auto progress = [verbose](const QString &line) {
+            if (verbose)
+                std::printf("%s\n", qPrintable(line));
+            return true;
+        };
+        // A file is named by its full path; a server book (host:path) as it stands.
+        const auto name = [](const QString &arg) {
+            return fb::locate(arg).onServer() ? arg : QFileInfo(arg).absoluteFilePath();
+        };
+        try {
+            if (backup) {
+                const fb::DatabaseLocation where = fb::locate(args.at(0));
+                // On a server the server writes the file, on its own machine.
+                const QString file = where.onServer() ? args.at(1) : QFileInfo(args.at(1)).absoluteFilePath();
+                fb::BackupService::backup(name(args.at(0)), file, progress);
+                std::printf("Yedeklendi: %s\n", qPrintable(file));
+            } else {
+                const QString target = name(args.at(1));
+                const QString file = fb::locate(target).onServer() ? args.at(0) : QFileInfo(args.at(0)).absoluteFilePath();
+                fb::BackupService::restore(file, target, progress);
+                std::printf("Geri yüklendi: %s\n", qPrintable(target));
+            }
+        } catch (const fb::Error &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 1)
         parser.showHelp(2);
     if (parser.isSet(QStringLiteral("upgrade"))) {
         // A server book (host:path) is named as it stands; a file by its full path.
-        const QString name = args.first().contains(u':') && !QFileInfo::exists(args.first())
-                                 ? args.first()
-                                 : QFileInfo(args.first()).absoluteFilePath();
+        const QString name = fb::locate(args.first()).onServer() ? args.first() : QFileInfo(args.first()).absoluteFilePath();
         try {
             fb::Connection connection;
             connection.setDatabaseName(name);

@@ -1,5 +1,6 @@
 #include "u_L_AnaMenu.h"
 
+#include "backupwindow.h"
 #include "u_F_Giris.h"
 
 #include <about/u_F_Help.h>
@@ -85,6 +86,15 @@ TL_AnaMenu::TL_AnaMenu()
     ToolButton7 = addButton(QStringLiteral("Yardım"), QStringLiteral("help-about"));
     ToolButton4 = addButton(QStringLiteral("Çıkış"), QStringLiteral("application-exit"));
 
+    // Backup and restore of the open book, after the buttons every user knows.
+    backupButton = addButton(QStringLiteral("Yedek"), QStringLiteral("document-save"));
+    backupButton->setObjectName(QStringLiteral("backupButton"));
+    backupMenu = new QMenu(this);
+    backupAction = backupMenu->addAction(QStringLiteral("Yedekle"));
+    restoreAction = backupMenu->addAction(QStringLiteral("Geri Yükle"));
+    backupButton->setMenu(backupMenu);
+    backupButton->setPopupMode(QToolButton::InstantPopup);
+
     PopupMenu1 = new QMenu(this);
     CariListe1 = PopupMenu1->addAction(QStringLiteral("Cari Liste"));
     ToolButton3->setMenu(PopupMenu1);
@@ -110,6 +120,8 @@ TL_AnaMenu::TL_AnaMenu()
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
+    connect(backupAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::backupClick));
+    connect(restoreAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::restoreClick));
 }
 
 TL_AnaMenu::~TL_AnaMenu()
@@ -197,6 +209,16 @@ void TL_AnaMenu::CariListe1Click()
 void TL_AnaMenu::ToolButton7Click()
 {
     openModal(this, F_Help);
+}
+
+void TL_AnaMenu::backupClick()
+{
+    backupOpenBook(this);
+}
+
+void TL_AnaMenu::restoreClick()
+{
+    restoreBook(this);
 }
 
 void TL_AnaMenu::ToolButton4Click()

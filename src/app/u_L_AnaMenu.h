@@ -25,6 +25,8 @@ public:
     void CariListe1Click();
     void ToolButton7Click();
     void ToolButton4Click();
+    void backupClick();
+    void restoreClick();
 
     QToolBar *ToolBar1;
     QToolButton *ToolButton1;
@@ -35,6 +37,10 @@ public:
     QToolButton *ToolButton7;
     QToolButton *ToolButton4;
     QMenu *PopupMenu1;
+    QToolButton *backupButton;
+    QMenu *backupMenu;
+    QAction *backupAction;
+    QAction *restoreAction;
     QAction *CariListe1;
     QWidget *Panel1;
     QLabel *Label1;

@@ -5,6 +5,7 @@
 #include <app/u_F_Giris.h>
 #include <accounts/u_L_Cari.h>
 #include <app/termination.h>
+#include <app/backupwindow.h>
 #include <app/u_L_AnaMenu.h>
 #include <accounts/u_F_Cari.h>
 #include <explorer/u_w_CariHareker.h>
@@ -306,6 +307,41 @@ private slots:
         QVERIFY(who.fetch());
         QCOMPARE(who.value(0).toString(), QStringLiteral("ŞÜKRÜ"));
         QCOMPARE(who.value(1).toInt(), 7);
+    }
+
+    // "Yedekle" writes the open book to the file chosen; "Geri Yükle" makes a new book from it,
+    // opens it, and on request makes it the book of the next start, the old one kept in the list.
+    void backupAndRestoreFromTheMainWindow()
+    {
+        exec(QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (1, 'C1', 'YEDEKLENEN ŞİRKET')"));
+        startProgram();
+        dm->IBDatabase->setDatabaseName(m_db);
+        dm->IBDatabase->connect();
+        const QString backup = m_dir->filePath(QStringLiteral("yedek"));
+        m_dialogs->fileNames = {backup};
+        backupOpenBook(nullptr);
+        QVERIFY(QFile::exists(backup + QStringLiteral(".fbk")));  // the extension is added
+        QVERIFY2(m_dialogs->shown.last().startsWith(QStringLiteral("Yedek alındı: ") + backup + QStringLiteral(".fbk")),
+                 qPrintable(m_dialogs->shown.last()));
+
+        // Never over the open book.
+        m_dialogs->fileNames = {backup + QStringLiteral(".fbk"), m_db};
+        QVERIFY_THROWS_EXCEPTION(fb::Error, restoreBook(nullptr));
+
+        const QString restored = m_dir->filePath(QStringLiteral("geri yüklenen.fdb"));
+        m_dialogs->fileNames = {backup + QStringLiteral(".fbk"), restored};
+        m_dialogs->answers = {true};
+        restoreBook(nullptr);
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(m_dialogs->shown.contains(QStringLiteral("Geri yükleme tamamlandı; yeni veritabanı açıldı (1 cari hesap):\n%1\n\n"
+                                                         "Program bundan sonra bu veritabanıyla mı açılsın? (Database.txt "
+                                                         "değiştirilir; şu anki veritabanı listede kalır.)").arg(restored)));
+        QFile list(m_dir->filePath(QStringLiteral("Database.txt")));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QCOMPARE(TF_Giris::readDatabaseList(list.readAll()), (QStringList{restored, m_db}));
+        startProgram();
+        TF_Giris login(nullptr);
+        QCOMPARE(dm->IBDatabase->databaseName(), restored);
     }
 
     void databaseListInCodePage1254()
