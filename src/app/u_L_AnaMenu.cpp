@@ -10,11 +10,17 @@
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/u_dm.h>
+#include <database.h>
+#include <fb/error.h>
+#include <ui/appfolder.h>
+#include <ui/dialogs.h>
 #include <ui/errorreport.h>
 #include <ui/look.h>
 #include <ui/modal.h>
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
@@ -154,6 +160,9 @@ void TL_AnaMenu::FormShow()
     } catch (...) {
         failure = std::current_exception();
     }
+    // An installed program's first start has no Database.txt yet: a book is offered instead.
+    if (ui::usesUserFolder() && !QFile::exists(ui::appFolder() + QStringLiteral("/Database.txt")))
+        ui::guarded(this, [this] { offerFirstBook(this, ui::appFolder()); });
     auto *login = new TF_Giris(this);
     F_Giris = login;
     // For the start-up benchmark: the moment the login is on screen, and no further.
@@ -179,6 +188,30 @@ void TL_AnaMenu::FormShow()
     if (m_endPending)
         return;
     ui::guarded(this, [] { dm->Num->open(); });
+}
+
+bool offerFirstBook(QWidget *parent, const QString &folder)
+{
+    if (!ui::dialogs().question(parent, QStringLiteral("Henüz bir veritabanı tanımlı değil (Database.txt yok).\n\n"
+                                                       "Kendi klasörünüzde yeni bir veritabanı oluşturulsun mu?\n%1")
+                                            .arg(folder)))
+        return false;
+    const bool demo = ui::dialogs().question(parent, QStringLiteral("Denemek için örnek cari hesaplar ve fişler eklensin mi?\n"
+                                                                    "(Hayır: boş bir veritabanı)"),
+                                             false);
+    const QString book = folder + QStringLiteral("/defter.fdb");
+    if (!QFile::exists(book))
+        schema::createDatabase(book, demo);
+    QSaveFile list(folder + QStringLiteral("/Database.txt"));
+    if (!list.open(QIODevice::WriteOnly))
+        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1").arg(list.fileName()));
+    list.write(book.toUtf8() + "\r\n");
+    if (!list.commit())
+        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1").arg(list.fileName()));
+    ui::dialogs().message(parent, QStringLiteral("Veritabanı oluşturuldu: %1\nKullanıcı: admin, şifre: admin "
+                                                 "(\"Ayarlar\" penceresinden değiştirebilirsiniz).")
+                                      .arg(book));
+    return true;
 }
 
 void TL_AnaMenu::ToolButton1Click()

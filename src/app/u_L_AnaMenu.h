@@ -64,3 +64,7 @@ extern QPointer<TL_AnaMenu> L_AnaMenu;
 
 // Closes the main window, which ends the program once the window that asked has closed.
 void EndProgram();
+
+// First start of an installed program: offers a new book (empty, or with sample data) in folder
+// and writes Database.txt naming it; false when the user declines.
+bool offerFirstBook(QWidget *parent, const QString &folder);

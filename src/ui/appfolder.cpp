@@ -1,15 +1,65 @@
 #include "appfolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
 
 namespace ui {
 namespace {
 QString g_override;
+QString g_chosen;
+bool g_userFolder = false;
+
+// Permissions say little for root and for read-only mounts: a file is tried.
+bool canWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.velkora-XXXXXX"));
+    return probe.open();
+}
+
+QString userFolder()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/velkora");
+}
+
+}
+
+QString chooseAppFolder(const QString &exeFolder, const QString &sharedData)
+{
+    g_userFolder = false;
+    if (canWriteIn(exeFolder))
+        return exeFolder;
+    g_userFolder = true;
+    const QString folder = userFolder();
+    QDir().mkpath(folder + QStringLiteral("/ini"));
+    QDir().mkpath(folder + QStringLiteral("/rapor"));
+    const QDir shipped(sharedData + QStringLiteral("/rapor"));
+    for (const QString &name : shipped.entryList(QDir::Files)) {
+        const QString copy = folder + QStringLiteral("/rapor/") + name;
+        if (!QFile::exists(copy) && QFile::copy(shipped.filePath(name), copy))
+            QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return folder;
+}
+
+bool usesUserFolder()
+{
+    return g_override.isEmpty() && g_userFolder;
 }
 
 QString appFolder()
 {
-    return g_override.isEmpty() ? QCoreApplication::applicationDirPath() : g_override;
+    if (!g_override.isEmpty())
+        return g_override;
+    if (g_chosen.isEmpty()) {
+        const QString exe = QCoreApplication::applicationDirPath();
+        g_chosen = chooseAppFolder(exe, QDir::cleanPath(exe + QStringLiteral("/../share/velkora")));
+    }
+    return g_chosen;
 }
 
 void setAppFolder(const QString &folder)

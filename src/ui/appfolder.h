@@ -4,9 +4,18 @@
 
 namespace ui {
 
-// The executable's folder (no trailing separator): Database.txt, ini/ and rapor/ lie there.
+// The program's own folder (no trailing separator): Database.txt, ini/ and rapor/ lie there.
+// It is the executable's folder when that is writable (a build, a portable copy), else the
+// user's data folder, $XDG_DATA_HOME/velkora (~/.local/share/velkora), as for an installed program.
 QString appFolder();
 // Tests point it at a temporary folder; an empty text restores the real one.
 void setAppFolder(const QString &folder);
+
+// Where the program's files go when the executable's folder is exeFolder: exeFolder when a file
+// can be made there; else the user's folder, made on first use and given copies of the
+// templates shipped in sharedData/rapor that it lacks (copies the user changed are kept).
+QString chooseAppFolder(const QString &exeFolder, const QString &sharedData);
+// True when appFolder() is the user's folder.
+bool usesUserFolder();
 
 }

@@ -26,6 +26,7 @@
 #include <ui/modal.h>
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <ui/dbeditors.h>
 #include <QDir>
@@ -342,6 +343,68 @@ private slots:
         startProgram();
         TF_Giris login(nullptr);
         QCOMPARE(dm->IBDatabase->databaseName(), restored);
+    }
+
+    // A writable executable folder stays the program's folder; a read-only one (an installed
+    // program; /proc refuses new files even to root) sends everything to the user's folder, which
+    // gets the shipped templates once and keeps the user's own changes.
+    void programFolderFollowsWhetherTheExecutablesIsWritable()
+    {
+        QTemporaryDir exe, shared, home;
+        QVERIFY(QDir(shared.path()).mkpath(QStringLiteral("rapor")));
+        const auto write = [](const QString &path, const QByteArray &content) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        };
+        const auto read = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<yok>");
+        };
+        write(shared.filePath(QStringLiteral("rapor/CariExtre.fr3")), "gelen");
+        QCOMPARE(ui::chooseAppFolder(exe.path(), shared.path()), exe.path());
+        QVERIFY(!QFile::exists(exe.filePath(QStringLiteral("rapor/CariExtre.fr3"))));
+
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("veri")).toUtf8());
+        const auto restoreEnv = qScopeGuard([&] { qputenv("XDG_DATA_HOME", oldData); });
+        const QString user = home.filePath(QStringLiteral("veri/velkora"));
+        QCOMPARE(ui::chooseAppFolder(QStringLiteral("/proc"), shared.path()), user);
+        QCOMPARE(read(user + QStringLiteral("/rapor/CariExtre.fr3")), QByteArray("gelen"));
+        QVERIFY(QFileInfo(user + QStringLiteral("/ini")).isDir());
+
+        write(user + QStringLiteral("/rapor/CariExtre.fr3"), "benim");
+        write(shared.filePath(QStringLiteral("rapor/CariExtre.fr3")), "yeni sürüm");
+        write(shared.filePath(QStringLiteral("rapor/CariListe.fr3")), "liste");
+        QCOMPARE(ui::chooseAppFolder(QStringLiteral("/proc"), shared.path()), user);
+        QCOMPARE(read(user + QStringLiteral("/rapor/CariExtre.fr3")), QByteArray("benim"));
+        QCOMPARE(read(user + QStringLiteral("/rapor/CariListe.fr3")), QByteArray("liste"));
+    }
+
+    // First start without Database.txt: a book is made in the folder on request and the login
+    // opens it; declined, nothing is written.
+    void firstStartOffersABook()
+    {
+        QFile::remove(m_dir->filePath(QStringLiteral("Database.txt")));
+        m_dialogs->answers = {false};
+        QVERIFY(!offerFirstBook(nullptr, m_dir->path()));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("Database.txt"))));
+
+        m_dialogs->answers = {true, true};
+        QVERIFY(offerFirstBook(nullptr, m_dir->path()));
+        const QString book = m_dir->filePath(QStringLiteral("defter.fdb"));
+        QVERIFY(m_dialogs->shown.last().startsWith(QStringLiteral("Veritabanı oluşturuldu: ") + book));
+        startProgram();
+        TF_Giris login(nullptr);
+        QCOMPARE(dm->IBDatabase->databaseName(), book);
+        fb::Statement count(dm->IBDatabase, QStringLiteral("SELECT COUNT(*) FROM CARI"));
+        count.open();
+        QVERIFY(count.fetch());
+        QVERIFY(count.value(0).toInt() > 100);  // the sample book
+        login.cxTextEdit1->setText(QStringLiteral("admin"));
+        login.cxTextEdit2->setText(QStringLiteral("admin"));
+        login.cxButton1->click();
+        QVERIFY(login.loggedIn());
     }
 
     void databaseListInCodePage1254()
