@@ -7,6 +7,7 @@
 #include <ui/look.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -16,6 +17,11 @@ int main(int argc, char **argv)
     blockTerminationSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkora"));
+    // The desktop entry's name ties the windows to the launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velkora.Velkora"));
+    QIcon appIcon(QStringLiteral(":/velkora/velkora-256.png"));
+    appIcon.addFile(QStringLiteral(":/velkora/velkora-64.png"));
+    QApplication::setWindowIcon(appIcon);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QTranslator qtTurkish;
     if (qtTurkish.load(QLocale(QLocale::Turkish), QStringLiteral("qtbase"), QStringLiteral("_"),

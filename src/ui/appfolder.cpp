@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 namespace ui {
@@ -31,7 +32,10 @@ QString userFolder()
 QString chooseAppFolder(const QString &exeFolder, const QString &sharedData)
 {
     g_userFolder = false;
-    if (canWriteIn(exeFolder))
+    // An installed program (its templates under share/) never writes beside its executable, even
+    // when root could.
+    const bool installed = QFileInfo(sharedData + QStringLiteral("/rapor")).isDir();
+    if (!installed && canWriteIn(exeFolder))
         return exeFolder;
     g_userFolder = true;
     const QString folder = userFolder();

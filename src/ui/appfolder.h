@@ -12,8 +12,9 @@ QString appFolder();
 void setAppFolder(const QString &folder);
 
 // Where the program's files go when the executable's folder is exeFolder: exeFolder when a file
-// can be made there; else the user's folder, made on first use and given copies of the
-// templates shipped in sharedData/rapor that it lacks (copies the user changed are kept).
+// can be made there and the program is not installed (no sharedData/rapor); else the user's
+// folder, made on first use and given copies of the templates shipped in sharedData/rapor that it
+// lacks (copies the user changed are kept).
 QString chooseAppFolder(const QString &exeFolder, const QString &sharedData);
 // True when appFolder() is the user's folder.
 bool usesUserFolder();

@@ -362,8 +362,7 @@ private slots:
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<yok>");
         };
         write(shared.filePath(QStringLiteral("rapor/CariExtre.fr3")), "gelen");
-        QCOMPARE(ui::chooseAppFolder(exe.path(), shared.path()), exe.path());
-        QVERIFY(!QFile::exists(exe.filePath(QStringLiteral("rapor/CariExtre.fr3"))));
+        QCOMPARE(ui::chooseAppFolder(exe.path(), exe.filePath(QStringLiteral("../share/velkora"))), exe.path());
 
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("veri")).toUtf8());
@@ -379,6 +378,9 @@ private slots:
         QCOMPARE(ui::chooseAppFolder(QStringLiteral("/proc"), shared.path()), user);
         QCOMPARE(read(user + QStringLiteral("/rapor/CariExtre.fr3")), QByteArray("benim"));
         QCOMPARE(read(user + QStringLiteral("/rapor/CariListe.fr3")), QByteArray("liste"));
+        // Installed and run by root (who may write anywhere): still the user's folder.
+        QCOMPARE(ui::chooseAppFolder(exe.path(), shared.path()), user);
+        QVERIFY(!QFile::exists(exe.filePath(QStringLiteral("rapor"))));
     }
 
     // First start without Database.txt: a book is made in the folder on request and the login
