@@ -226,18 +226,6 @@ int main(int argc, char **argv)
         return TL_Cari::kAccountSearch + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
     };
     int turn = 0;
-    const auto [oursKey, rawKey] = bench::pairedMedianMs(
-        41,
-        [&] {
-            list.edtSource->setText(letters.left(1 + turn % 4));
-            // What a keystroke repaints: the two grids.
-            list.cxGrid1->grab();
-            list.cxGrid2->grab();
-        },
-        [&] {
-            rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
-            ++turn;
-        });
     BareWindow bare(accountColumns, voucherColumns);
     bare.resize(1366, 768);
     bare.grab();
@@ -245,6 +233,7 @@ int main(int argc, char **argv)
         41,
         [&] {
             list.edtSource->setText(letters.left(1 + turn % 4));
+            // What a keystroke repaints: the two grids.
             list.cxGrid1->grab();
             list.cxGrid2->grab();
         },
@@ -289,7 +278,6 @@ int main(int argc, char **argv)
     // Against the raw queries alone the window's widgets and painting have no counterpart: shown
     // for reference, the targets are the bare window's.
     std::printf("open until painted: %.2f ms, the raw queries alone %.2f ms (%.2fx)\n", oursOpen, rawOpen, oursOpen / rawOpen);
-    std::printf("keystroke until painted: %.2f ms, the raw query alone %.2f ms (%.2fx)\n", oursKey, rawKey, oursKey / rawKey);
     bench::report(QStringLiteral("TL_Cari: list in Turkish order, data only"), oursList, rawList, 1.2);
     bench::report(QStringLiteral("TL_Cari: search keystroke, data only (no painting)"), oursData, rawData, 1.2);
     std::printf("painting the window alone, no data change: %.2f ms\n", paint);

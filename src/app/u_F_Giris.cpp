@@ -194,13 +194,11 @@ void TF_Giris::FormCreate()
             cxComboBox1->setCurrentIndex(0);
             cxComboBox1->setEditText(m_books.first());
         }
-        ScratchText5 = m_books.at(chosen);
-        dm->IBDatabase->setDatabaseName(ScratchText5);
-        dm->IBDatabase->connect();
-        dm->IBTransaction->start();
     } catch (const std::exception &) {
         ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
     }
+    if (!m_books.isEmpty())
+        connectBook(m_books.at(chosen));
     Panel1->setFocus();
     openLoginTables();
     if (m_books.size() > 1)
@@ -219,15 +217,20 @@ void TF_Giris::bookChosen(int index)
     } catch (const std::exception &) {
         // A book that went away cannot be left more cleanly; the next one is what matters.
     }
+    connectBook(m_books.at(index));
+    openLoginTables();
+}
+
+void TF_Giris::connectBook(const QString &book)
+{
     try {
-        ScratchText5 = m_books.at(index);
+        ScratchText5 = book;
         dm->IBDatabase->setDatabaseName(ScratchText5);
         dm->IBDatabase->connect();
         dm->IBTransaction->start();
     } catch (const std::exception &) {
         ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
     }
-    openLoginTables();
 }
 
 void TF_Giris::openLoginTables()

@@ -50,6 +50,8 @@ protected:
     void reject() override;
 
 private:
+    // Connects to a line of Database.txt; a failure is told, the window stays.
+    void connectBook(const QString &book);
     // The reads the login needs, after every connection.
     void openLoginTables();
 
