@@ -10,6 +10,8 @@ namespace ui {
 namespace {
 QString g_override;
 QString g_chosen;
+QString g_exeFolder;
+QString g_sharedData;
 bool g_userFolder = false;
 
 // Permissions say little for root and for read-only mounts: a file is tried.
@@ -52,7 +54,10 @@ QString chooseAppFolder(const QString &exeFolder, const QString &sharedData)
 
 bool usesUserFolder()
 {
-    return g_override.isEmpty() && g_userFolder;
+    if (!g_override.isEmpty())
+        return false;
+    appFolder();  // decided on first use
+    return g_userFolder;
 }
 
 QString appFolder()
@@ -60,10 +65,19 @@ QString appFolder()
     if (!g_override.isEmpty())
         return g_override;
     if (g_chosen.isEmpty()) {
-        const QString exe = QCoreApplication::applicationDirPath();
-        g_chosen = chooseAppFolder(exe, QDir::cleanPath(exe + QStringLiteral("/../share/velkora")));
+        const QString exe = g_exeFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_exeFolder;
+        g_chosen = chooseAppFolder(exe, g_sharedData.isEmpty() ? QDir::cleanPath(exe + QStringLiteral("/../share/velkora"))
+                                                               : g_sharedData);
     }
     return g_chosen;
+}
+
+void resetAppFolder(const QString &exeFolder, const QString &sharedData)
+{
+    g_chosen.clear();
+    g_userFolder = false;
+    g_exeFolder = exeFolder;
+    g_sharedData = sharedData;
 }
 
 void setAppFolder(const QString &folder)

@@ -16,7 +16,9 @@ void setAppFolder(const QString &folder);
 // folder, made on first use and given copies of the templates shipped in sharedData/rapor that it
 // lacks (copies the user changed are kept).
 QString chooseAppFolder(const QString &exeFolder, const QString &sharedData);
-// True when appFolder() is the user's folder.
+// True when appFolder() is the user's folder (deciding it, when not yet decided).
 bool usesUserFolder();
+// Forgets the decision: the next use decides again, for these folders (empty: the real ones).
+void resetAppFolder(const QString &exeFolder = {}, const QString &sharedData = {});
 
 }

@@ -381,6 +381,16 @@ private slots:
         // Installed and run by root (who may write anywhere): still the user's folder.
         QCOMPARE(ui::chooseAppFolder(exe.path(), shared.path()), user);
         QVERIFY(!QFile::exists(exe.filePath(QStringLiteral("rapor"))));
+
+        // What the program asks first decides: the first start's question needs the user's folder.
+        ui::setAppFolder({});
+        ui::resetAppFolder(QStringLiteral("/proc"), shared.path());
+        const auto backToTheTestFolder = qScopeGuard([&] {
+            ui::resetAppFolder();
+            ui::setAppFolder(m_dir->path());
+        });
+        QVERIFY(ui::usesUserFolder());
+        QCOMPARE(ui::appFolder(), user);
     }
 
     // First start without Database.txt: a book is made in the folder on request and the login
