@@ -830,16 +830,20 @@ PreparedReport prepareReport(const Template &tpl, const QList<DataSource *> &sou
 }
 
 int streamReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables,
-                 const PageSink &sink)
+                 const PageSink &sink, int *knownTotal)
 {
     Engine engine(tpl, sources, variables);
     engine.setSink(&sink);
+    if (knownTotal)
+        *knownTotal = -1;
     if (showsPageCount(tpl)) {
         // The count is known before the first page is written: a first pass that only measures.
         Engine counter(tpl, sources, variables);
         counter.setCounting();
         counter.run();
         engine.setTotalPages(counter.pagesLaidOut());
+        if (knownTotal)
+            *knownTotal = counter.pagesLaidOut();
     }
     engine.run();
     return engine.pagesLaidOut();

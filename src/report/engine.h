@@ -26,7 +26,9 @@ using PageSink = std::function<void(PreparedPage &&page)>;
 // The same layout, handing each page to the sink as soon as it is finished and keeping none, so
 // a statement of any length takes the memory of one page. A template that shows the page count
 // is laid out twice; the first pass only measures. Returns the number of pages.
+// knownTotal, when given, gets the page count before the first page is handed over (-1 when the
+// template does not show it and it is known only at the end).
 int streamReport(const Template &tpl, const QList<DataSource *> &sources, const QVariantMap &variables,
-                 const PageSink &sink);
+                 const PageSink &sink, int *knownTotal = nullptr);
 
 }

@@ -11,6 +11,9 @@
 #include <ui/modal.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -147,11 +150,12 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport
         }
         return action;
     };
-    add(QStringLiteral("Yazdır"), QStringLiteral("document-print"), [this] { printReport(); }, QKeySequence::Print);
-    add(QStringLiteral("PDF"), QStringLiteral("application-pdf"), [this] { exportPdf(); });
-    add(QStringLiteral("Sayfa Ayarları"), QStringLiteral("document-properties"), [this] { pageSetup(); });
-    add(QStringLiteral("Kaydet"), QStringLiteral("document-save"), [this] { saveReport(); }, QKeySequence::Save);
-    add(QStringLiteral("Aç"), QStringLiteral("document-open"), [this] { openReport(); }, QKeySequence::Open);
+    m_wholeReportActions = {
+        add(QStringLiteral("Yazdır"), QStringLiteral("document-print"), [this] { printReport(); }, QKeySequence::Print),
+        add(QStringLiteral("PDF"), QStringLiteral("application-pdf"), [this] { exportPdf(); }),
+        add(QStringLiteral("Sayfa Ayarları"), QStringLiteral("document-properties"), [this] { pageSetup(); }),
+        add(QStringLiteral("Kaydet"), QStringLiteral("document-save"), [this] { saveReport(); }, QKeySequence::Save),
+        add(QStringLiteral("Aç"), QStringLiteral("document-open"), [this] { openReport(); }, QKeySequence::Open)};
     m_toolBar->addSeparator();
     add(QStringLiteral("İlk"), QStringLiteral("go-first"), [this] { goToPage(0); }, QKeySequence(Qt::CTRL | Qt::Key_Home), true);
     add(QStringLiteral("Önceki"), QStringLiteral("go-previous"), [this] { goToPage(currentPage() - 1); }, QKeySequence(Qt::Key_PageUp), true);
@@ -208,6 +212,77 @@ PreviewWindow::PreviewWindow(PreparedReport report, std::function<PreparedReport
     m_view->setReport(&m_report);
     setZoomPercent(100);
     reportChanged();
+}
+
+namespace {
+// Thrown from the page sink when the window closed during the layout.
+struct LayoutStopped
+{
+};
+}
+
+void PreviewWindow::layOut(Layout layout)
+{
+    m_report = PreparedReport();
+    m_layingOut = true;
+    m_stopLayout = false;
+    for (QAction *action : m_wholeReportActions)
+        action->setEnabled(false);
+    QTimer::singleShot(0, this, [this, layout = std::move(layout)] { runLayout(layout); });
+}
+
+void PreviewWindow::runLayout(const Layout &layout)
+{
+    // A short report is laid out before anything is painted, and shows whole; a long one shows
+    // its pages as they come, the window answering the user between them.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceShown;
+    bool progressive = false;
+    try {
+        layout(
+            [&](PreparedPage &&page) {
+                m_report.pages.append(std::move(page));
+                if (!progressive && sinceStart.elapsed() < 150)
+                    return;
+                if (progressive && sinceShown.isValid() && sinceShown.elapsed() < 100)
+                    return;
+                progressive = true;
+                pagesAdded();
+                QCoreApplication::processEvents();
+                sinceShown.start();
+                if (m_stopLayout)
+                    throw LayoutStopped();
+            },
+            &m_knownTotal);
+    } catch (const LayoutStopped &) {
+        // Closed: what was laid out stays as it is.
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    m_layingOut = false;
+    for (QAction *action : m_wholeReportActions)
+        action->setEnabled(true);
+    if (m_failure) {
+        QDialog::done(QDialog::Rejected);
+        return;
+    }
+    reportChanged();
+}
+
+void PreviewWindow::done(int result)
+{
+    if (m_layingOut)
+        m_stopLayout = true;
+    QDialog::done(result);
+}
+
+void PreviewWindow::pagesAdded()
+{
+    m_view->setReport(&m_report);
+    m_pageBox->setMaximum(std::max(1, m_report.pageCount()));
+    m_pageCount->setText(m_knownTotal > 0 ? QStringLiteral(" / %1 ").arg(m_knownTotal)
+                                          : QStringLiteral(" / %1… ").arg(m_report.pageCount()));
 }
 
 void PreviewWindow::reportChanged()

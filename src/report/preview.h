@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine.h"
 #include "prepared.h"
 
 #include <QDialog>
@@ -53,6 +54,16 @@ public:
     ~PreviewWindow() override;
 
     const PreparedReport &report() const { return m_report; }
+    PreparedReport takeReport() { return std::move(m_report); }
+
+    // Lays the report out into the window once it shows, page by page: a long report shows its
+    // first pages while the rest follows (the page count as soon as it is known); closing the
+    // window stops it. A failure closes the window and is kept for failure().
+    using Layout = std::function<int(const PageSink &sink, int *knownTotal)>;
+    void layOut(Layout layout);
+    bool isLayingOut() const { return m_layingOut; }
+    std::exception_ptr failure() const { return m_failure; }
+    void done(int result) override;
     int currentPage() const;
     void goToPage(int page);
     void setZoomPercent(double percent);
@@ -67,6 +78,8 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
 
 private:
+    void runLayout(const Layout &layout);
+    void pagesAdded();
     void reportChanged();
     void updatePageLabel();
     void zoomChosen(int index);
@@ -82,6 +95,11 @@ private:
     QLineEdit *m_findBox;
     int m_findPage = 0;
     int m_findItem = -1;
+    QList<QAction *> m_wholeReportActions;  // wait for the last page
+    bool m_layingOut = false;
+    bool m_stopLayout = false;
+    int m_knownTotal = -1;
+    std::exception_ptr m_failure;
 };
 
 }

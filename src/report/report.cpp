@@ -78,10 +78,17 @@ void Report::showReport(bool clearLastReport, QWidget *parent)
 {
     // Every showing prepares anew; nothing of an earlier one is kept.
     Q_UNUSED(clearLastReport);
-    m_last = prepare();
-    PreviewWindow preview(m_last, [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
+    m_last = PreparedReport();
+    PreviewWindow preview(PreparedReport(), [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
     preview.setWindowTitle(title());
+    // Laid out into the window: a statement of any length shows its first page at once.
+    preview.layOut([this](const PageSink &sink, int *knownTotal) {
+        return streamReport(m_template, m_sources, m_variables, sink, knownTotal);
+    });
     ui::execModal(&preview);
+    if (preview.failure())
+        std::rethrow_exception(preview.failure());
+    m_last = preview.takeReport();
 }
 
 QString Report::title() const

@@ -6,6 +6,7 @@
 #include <report/report.h>
 #include <report/preview.h>
 #include <report/template.h>
+#include <ui/modal.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -442,6 +443,34 @@ private slots:
         reopened.load(dir.filePath(QStringLiteral("r.vpr")));
         QCOMPARE(reopened.pageCount(), 3);
         QCOMPARE(reopened.pageText(2), QStringLiteral("Satır 5"));
+    }
+
+    // A long report shows its first page, numbered against the whole, while the rest is laid
+    // out; closing the window stops the layout.
+    void longReportShowsItsFirstPagesWhileTheRestIsLaidOut()
+    {
+        report::Report rep;
+        rep.tpl().loadXml(templateXml(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 10,
+                                           memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#] / [TotalPages#]")),
+                                           QStringLiteral("RowCount=\"100000\""))));
+        bool seen = false;
+        int shownPages = 0;
+        QString firstPage;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *preview = qobject_cast<report::PreviewWindow *>(window);
+            QVERIFY(preview);
+            seen = true;
+            QVERIFY(preview->isLayingOut());
+            shownPages = preview->report().pageCount();
+            firstPage = preview->report().pageText(0);
+            preview->close();
+        });
+        rep.showReport();
+        QVERIFY(seen);
+        QVERIFY(shownPages >= 1);
+        // 1046.9 px of body a page, 10 px a row, 104 rows: the count was known before the first page showed.
+        QVERIFY2(firstPage.startsWith(QStringLiteral("Satır 1 / 962\n")), qPrintable(firstPage.left(40)));
+        QVERIFY(rep.lastReport().pageCount() < 962);
     }
 
     void pdfIsWrittenPageByPageOrNotAtAll()
