@@ -243,7 +243,7 @@ void PreviewWindow::runLayout(const Layout &layout)
         layout(
             [&](PreparedPage &&page) {
                 m_report.pages.append(std::move(page));
-                if (!progressive && sinceStart.elapsed() < 150)
+                if (!progressive && sinceStart.elapsed() < s_progressiveAfterMs)
                     return;
                 if (progressive && sinceShown.isValid() && sinceShown.elapsed() < 100)
                     return;
@@ -268,6 +268,13 @@ void PreviewWindow::runLayout(const Layout &layout)
         return;
     }
     reportChanged();
+}
+
+int PreviewWindow::s_progressiveAfterMs = 150;
+
+void PreviewWindow::setProgressiveAfterMs(int ms)
+{
+    s_progressiveAfterMs = ms;
 }
 
 void PreviewWindow::done(int result)

@@ -62,6 +62,9 @@ public:
     using Layout = std::function<int(const PageSink &sink, int *knownTotal)>;
     void layOut(Layout layout);
     bool isLayingOut() const { return m_layingOut; }
+    // How long a layout may run before its pages show as they come (a report laid out sooner
+    // shows whole); tests set 0.
+    static void setProgressiveAfterMs(int ms);
     std::exception_ptr failure() const { return m_failure; }
     void done(int result) override;
     int currentPage() const;
@@ -100,6 +103,7 @@ private:
     bool m_stopLayout = false;
     int m_knownTotal = -1;
     std::exception_ptr m_failure;
+    static int s_progressiveAfterMs;
 };
 
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QFile>
@@ -453,6 +454,9 @@ private slots:
         rep.tpl().loadXml(templateXml(band(QStringLiteral("TfrxMasterData"), QStringLiteral("MasterData1"), 0, 10,
                                            memo(QStringLiteral("D"), 0, 300, QStringLiteral("Satır [Line#] / [TotalPages#]")),
                                            QStringLiteral("RowCount=\"100000\""))));
+        // However fast this machine lays 100,000 rows out.
+        report::PreviewWindow::setProgressiveAfterMs(0);
+        const auto restore = qScopeGuard([] { report::PreviewWindow::setProgressiveAfterMs(150); });
         bool seen = false;
         int shownPages = 0;
         QString firstPage;
