@@ -5,6 +5,7 @@
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <fb/statement.h>
 #include <ui/datagrid.h>
 #include <ui/dbeditors.h>
 #include <ui/inputhint.h>
@@ -302,6 +303,24 @@ private slots:
         QCOMPARE(dm->Q_CariCARI_ID->asInteger(), m_abc);
         QCOMPARE(UnsavedChanges, 0);
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET WHERE AKTIFLIK = 2")).toInt(), 1);
+    }
+
+    // Deleted through the list by a logged-in user, a voucher names who deleted it, and nothing
+    // else: the row written back (its date to the ten-thousandth of a second) is no "change".
+    void deletingAVoucherRecordsOnlyTheDeletion()
+    {
+        m_app->exec(QStringLiteral("UPDATE CARI_HAREKET SET TARIH = '2026-01-01 10:11:12.3456', ACIKLAMA = 'açıklama'"));
+        fb::Statement who(dm->IBDatabase, QStringLiteral(
+            "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', '1') FROM RDB$DATABASE"));
+        who.open();
+        who.fetch();
+        TL_Cari list(nullptr);
+        list.ToolButton31->click();  // ABC, the account with the vouchers
+        m_app->dialogs().answers = {true};
+        list.ToolButton8->click();
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET WHERE AKTIFLIK = 2 AND S_KULLANICI_ID = 1 "
+                                              "AND S_KULLANICI_TARIH IS NOT NULL")).toInt(), 1);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET WHERE D_KULLANICI_ID IS NOT NULL")).toInt(), 0);
     }
 
     void layoutIsStoredAndRestored()
