@@ -5,8 +5,10 @@
 #include <data/u_dm.h>
 #include <report/engine.h>
 #include <ui/look.h>
+#include <ui/modal.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
@@ -59,8 +61,18 @@ int main(int argc, char **argv)
         bench::figure(QStringLiteral("100,000-line statement to PDF: memory added"), mib(streamed - before), 0, 20,
                       QStringLiteral("MiB"));
         const report::PreparedReport whole = dm->Report->prepare();
-        std::printf("(the same statement prepared whole for the preview: +%.1f MiB, %d pages)\n",
-                    mib(bench::peakRssKb() - streamed), whole.pageCount());
+        std::printf("(the same statement prepared whole: +%.1f MiB, %d pages)\n", mib(bench::peakRssKb() - streamed),
+                    whole.pageCount());
+
+        // The preview of the same statement: until its first page is on screen, against laying
+        // the whole statement out (what the preview waited for before).
+        const double wholeMs = bench::medianMs(3, [&] { dm->Report->prepare(); });
+        const double firstMs = bench::medianMs(3, [&] {
+            ui::queueModalHandler([](QDialog *window) { window->close(); });
+            dm->Report->showReport();
+        });
+        bench::figure(QStringLiteral("100,000-line statement: preview's first page, vs laid out whole"), firstMs, wholeMs,
+                      0.2, QStringLiteral("ms"));
     }
 
     std::printf("Making one account with 10,000 vouchers...\n");

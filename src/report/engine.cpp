@@ -304,6 +304,10 @@ private:
 
     void accumulate(const QString &dataBand)
     {
+        // Totals change no band's height unless a band grows with its text: a pass that only
+        // counts pages does without them.
+        if (m_counting && !m_anyStretched)
+            return;
         for (Aggregate &agg : m_aggregates) {
             if (agg.dataBand.compare(dataBand, Qt::CaseInsensitive) != 0)
                 continue;
@@ -736,6 +740,9 @@ private:
         }
         checkGeometry(title);
         collectPageAggregates(page);
+        m_anyStretched = false;
+        for (const QDomElement &band : bands)
+            m_anyStretched = m_anyStretched || compiledBand(band).stretched;
 
         // The title comes first on the first page; the page header follows it.
         startPage();
@@ -806,6 +813,7 @@ private:
     QVariantMap m_variables;
     const PageSink *m_sink = nullptr;
     bool m_counting = false;
+    bool m_anyStretched = false;
     bool m_totalKnown = false;
 };
 
