@@ -11,10 +11,8 @@
 #include <fb/client.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
-#include <ui/appfolder.h>
 #include <ui/look.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QToolButton>
@@ -26,7 +24,6 @@
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QCheckBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -162,13 +159,9 @@ QStringList headings(const ui::DataGrid *grid)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installLook();
-    QTemporaryDir dir;
-    ui::setAppFolder(dir.path());
+    const bench::WindowBench program(argc, argv);
     std::printf("Making a book of 100,000 accounts and 200,000 vouchers...\n");
-    const QString path = bench::makeBook(dir.path(), 100000, 2);
+    const QString path = bench::makeBook(program.folder(), 100000, 2);
 
     bench::openBook(path);
     const int screenRows = 30;

@@ -5,28 +5,20 @@
 
 #include <data/u_dm.h>
 #include <reports/batchstatement.h>
-#include <ui/appfolder.h>
-#include <ui/look.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installLook();
-    QTemporaryDir dir;
-    ui::setAppFolder(dir.path());
-    QDir(dir.path()).mkdir(QStringLiteral("rapor"));
-    QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3"), dir.filePath(QStringLiteral("rapor/CariExtre.fr3")));
+    const bench::WindowBench program(argc, argv);
+    QDir(program.folder()).mkdir(QStringLiteral("rapor"));
+    QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariExtre.fr3"), program.filePath(QStringLiteral("rapor/CariExtre.fr3")));
     std::printf("Making a book of 1,000 accounts with 10 vouchers each...\n");
     std::fflush(stdout);
-    const QString path = bench::makeBook(dir.path(), 1000, 10);
+    const QString path = bench::makeBook(program.folder(), 1000, 10);
     bench::openBook(path);
     dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ID"));
     dm->Q_CariHareket->setSelectSql(QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
@@ -37,7 +29,7 @@ int main(int argc, char **argv)
         dm->Q_Cari->setSelectSql(QStringLiteral("SELECT FIRST %1 * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ID").arg(accounts));
         dm->Q_Cari->open();
         const double start = bench::threadCpuMs();
-        writeBatchStatements(nullptr, source, options, dir.filePath(file));
+        writeBatchStatements(nullptr, source, options, program.filePath(file));
         return bench::threadCpuMs() - start;
     };
     const double small = batch(100, QStringLiteral("100.pdf"));
@@ -53,7 +45,7 @@ int main(int argc, char **argv)
                   0, 20, QStringLiteral("MiB"));
     bench::figure(QStringLiteral("1,000 statements in one PDF: time per statement, vs 100"), large / 1000, small / 100, 1.2,
                   QStringLiteral("ms"));
-    std::printf("PDF of 1,000 statements: %lld KB\n", QFile(dir.filePath(QStringLiteral("1000.pdf"))).size() / 1024);
+    std::printf("PDF of 1,000 statements: %lld KB\n", QFile(program.filePath(QStringLiteral("1000.pdf"))).size() / 1024);
     delete dm;
     return 0;
 }

@@ -7,28 +7,20 @@
 #include <db/turkishsearch.h>
 #include <explorer/u_w_CariHareker.h>
 #include <fb/connection.h>
-#include <ui/appfolder.h>
 #include <ui/datagrid.h>
-#include <ui/look.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installLook();
-    QTemporaryDir dir;
-    ui::setAppFolder(dir.path());
+    const bench::WindowBench program(argc, argv);
     std::printf("Making a book of 2,000 accounts and 1,000,000 vouchers...\n");
     std::fflush(stdout);
-    const QString path = bench::makeBook(dir.path(), 2000, 500);
+    const QString path = bench::makeBook(program.folder(), 2000, 500);
 
     bench::openBook(path);
     const int screenRows = 30;

@@ -8,14 +8,10 @@
 #include <fb/client.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
-#include <ui/appfolder.h>
 #include <ui/datagrid.h>
 #include <ui/gridexport.h>
-#include <ui/look.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
@@ -61,19 +57,15 @@ void rawExport(fb::Connection &connection, const QString &sql, const QString &pa
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installLook();
-    QTemporaryDir dir;
-    ui::setAppFolder(dir.path());
+    const bench::WindowBench program(argc, argv);
     std::printf("Making a book of 100,000 accounts...\n");
     std::fflush(stdout);
-    const QString path = bench::makeBook(dir.path(), 100000, 0);
+    const QString path = bench::makeBook(program.folder(), 100000, 0);
     bench::openBook(path);
 
-    const QString csv = dir.filePath(QStringLiteral("cari.csv"));
-    const QString xlsx = dir.filePath(QStringLiteral("cari.xlsx"));
-    const QString raw = dir.filePath(QStringLiteral("raw.txt"));
+    const QString csv = program.filePath(QStringLiteral("cari.csv"));
+    const QString xlsx = program.filePath(QStringLiteral("cari.xlsx"));
+    const QString raw = program.filePath(QStringLiteral("raw.txt"));
     const auto exportOnce = [&](ui::ExportFormat format, const QString &file) {
         return [&, format, file] {
             TL_Cari list(nullptr);

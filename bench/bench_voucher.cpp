@@ -9,29 +9,21 @@
 #include <database.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
-#include <ui/appfolder.h>
 #include <ui/datagrid.h>
 #include <ui/dbeditors.h>
-#include <ui/look.h>
 #include <ui/modal.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::installLook();
-    QTemporaryDir dir;
-    ui::setAppFolder(dir.path());
+    const bench::WindowBench program(argc, argv);
     std::printf("Making a book: one account with 100,000 vouchers, one with 10...\n");
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("bench.fdb"));
+    const QString path = QDir(program.folder()).filePath(QStringLiteral("bench.fdb"));
     schema::createDatabase(path, false);
     {
         fb::Connection connection;

@@ -11,6 +11,22 @@
 
 #include <cstdio>
 
+namespace {
+
+// A path as the engine that opens the book sees it: on this machine a file by its full path; on
+// a server (the book is "host:path") as it stands, the server's own.
+QString enginePath(const QString &arg, bool onServer)
+{
+    return onServer ? arg : QFileInfo(arg).absoluteFilePath();
+}
+
+QString bookName(const QString &arg)
+{
+    return enginePath(arg, fb::locate(arg).onServer());
+}
+
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -40,20 +56,15 @@ int main(int argc, char **argv)
                 std::printf("%s\n", qPrintable(line));
             return true;
         };
-        // A file is named by its full path; a server book (host:path) as it stands.
-        const auto name = [](const QString &arg) {
-            return fb::locate(arg).onServer() ? arg : QFileInfo(arg).absoluteFilePath();
-        };
         try {
+            // The backup file lies where the book's engine runs.
             if (backup) {
-                const fb::DatabaseLocation where = fb::locate(args.at(0));
-                // On a server the server writes the file, on its own machine.
-                const QString file = where.onServer() ? args.at(1) : QFileInfo(args.at(1)).absoluteFilePath();
-                fb::BackupService::backup(name(args.at(0)), file, progress);
+                const QString file = enginePath(args.at(1), fb::locate(args.at(0)).onServer());
+                fb::BackupService::backup(bookName(args.at(0)), file, progress);
                 std::printf("Yedeklendi: %s\n", qPrintable(file));
             } else {
-                const QString target = name(args.at(1));
-                const QString file = fb::locate(target).onServer() ? args.at(0) : QFileInfo(args.at(0)).absoluteFilePath();
+                const QString target = bookName(args.at(1));
+                const QString file = enginePath(args.at(0), fb::locate(target).onServer());
                 fb::BackupService::restore(file, target, progress);
                 std::printf("Geri yüklendi: %s\n", qPrintable(target));
             }
@@ -66,8 +77,7 @@ int main(int argc, char **argv)
     if (args.size() != 1)
         parser.showHelp(2);
     if (parser.isSet(QStringLiteral("upgrade"))) {
-        // A server book (host:path) is named as it stands; a file by its full path.
-        const QString name = fb::locate(args.first()).onServer() ? args.first() : QFileInfo(args.first()).absoluteFilePath();
+        const QString name = bookName(args.first());
         try {
             fb::Connection connection;
             connection.setDatabaseName(name);

@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,18 +84,8 @@ void switchDatabaseList(const QString &current, const QString &restored)
     lines.removeAll(restored);
     const qsizetype at = lines.indexOf(current);
     lines.insert(at < 0 ? 0 : at, restored);
-    QSaveFile out(listPath);
-    if (!out.open(QIODevice::WriteOnly))
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(listPath, out.errorString()));
-    out.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!out.commit())
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(listPath, out.errorString()));
-    QDir().mkpath(ui::appFolder() + QStringLiteral("/ini"));
-    QSaveFile last(ui::appFolder() + QStringLiteral("/ini/Giris.txt"));
-    if (last.open(QIODevice::WriteOnly)) {
-        last.write(restored.toUtf8());
-        last.commit();
-    }
+    TF_Giris::writeDatabaseList(ui::appFolder(), lines);
+    TF_Giris::rememberBook(restored);
 }
 
 }

@@ -279,16 +279,31 @@ void TF_Giris::cxButton1Click()
     // AYAR is one row for every user: left uncommitted, it would refuse every other user's login
     // until this user saved something.
     dm->IBTransaction->commitRetaining();
-    if (m_books.size() > 1) {
-        QDir().mkpath(ui::appFolder() + QStringLiteral("/ini"));
-        QSaveFile last(chosenBookFile());
-        if (last.open(QIODevice::WriteOnly)) {
-            last.write(ScratchText5.toUtf8());
-            last.commit();
-        }
-    }
+    if (m_books.size() > 1)
+        rememberBook(ScratchText5);
     m_loggedIn = true;
     accept();
+}
+
+void TF_Giris::writeDatabaseList(const QString &folder, const QStringList &lines)
+{
+    QSaveFile list(folder + QStringLiteral("/Database.txt"));
+    if (!list.open(QIODevice::WriteOnly))
+        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(list.fileName(), list.errorString()));
+    list.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (!list.commit())
+        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(list.fileName(), list.errorString()));
+}
+
+void TF_Giris::rememberBook(const QString &line)
+{
+    // A preference: not being able to keep it loses nothing.
+    QDir().mkpath(ui::appFolder() + QStringLiteral("/ini"));
+    QSaveFile last(chosenBookFile());
+    if (last.open(QIODevice::WriteOnly)) {
+        last.write(line.toUtf8());
+        last.commit();
+    }
 }
 
 void TF_Giris::cxButton2Click()

@@ -44,6 +44,10 @@ public:
 
     // The lines of a Database.txt: UTF-8 (with or without BOM) when it reads as such, else code page 1254.
     static QStringList readDatabaseList(const QByteArray &bytes);
+    // Writes the lines as the Database.txt of folder (UTF-8, CR LF); refuses with the reason.
+    static void writeDatabaseList(const QString &folder, const QStringList &lines);
+    // The book the next login starts on when Database.txt names several.
+    static void rememberBook(const QString &line);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

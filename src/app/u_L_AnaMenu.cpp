@@ -20,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
@@ -202,12 +201,7 @@ bool offerFirstBook(QWidget *parent, const QString &folder)
     const QString book = folder + QStringLiteral("/defter.fdb");
     if (!QFile::exists(book))
         schema::createDatabase(book, demo);
-    QSaveFile list(folder + QStringLiteral("/Database.txt"));
-    if (!list.open(QIODevice::WriteOnly))
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1").arg(list.fileName()));
-    list.write(book.toUtf8() + "\r\n");
-    if (!list.commit())
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1").arg(list.fileName()));
+    TF_Giris::writeDatabaseList(folder, {book});
     ui::dialogs().message(parent, QStringLiteral("Veritabanı oluşturuldu: %1\nKullanıcı: admin, şifre: admin "
                                                  "(\"Ayarlar\" penceresinden değiştirebilirsiniz).")
                                       .arg(book));

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "client.h"
+#include "connection.h"
 #include "error.h"
 
 #include <ibase.h>
@@ -134,26 +135,14 @@ BackupService::Outcome run(bool backup, const DatabaseLocation &where, const QSt
     return BackupService::Outcome::Done;
 }
 
-QByteArray attachDpb()
-{
-    Status status;
-    Firebird::IXpbBuilder *builder = util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    builder->insertString(&status, isc_dpb_user_name, serverUser().toUtf8().constData());
-    builder->insertString(&status, isc_dpb_password, serverPassword().toUtf8().constData());
-    builder->insertTag(&status, isc_dpb_utf8_filename);
-    return buffer(builder, status);
-}
-
 bool bookExists(const QString &target, const DatabaseLocation &where)
 {
     if (!where.onServer())
         return QFile::exists(where.path);
-    Status status;
-    const QByteArray dpb = attachDpb();
     try {
-        Firebird::IAttachment *attachment = provider()->attachDatabase(
-            &status, target.toUtf8().constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char *>(dpb.constData()));
-        attachment->detach(&status);
+        Connection connection;
+        connection.setDatabaseName(target);
+        connection.connect();
         return true;
     } catch (const Error &error) {
         // A file there that is no book still stops the restore; an unreachable server or a refused
@@ -165,19 +154,14 @@ bool bookExists(const QString &target, const DatabaseLocation &where)
 
 void dropHalfRestored(const QString &target)
 {
-    Status status;
-    const QByteArray dpb = attachDpb();
     // The service may still be writing it after a cancel: a few tries.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        Firebird::IAttachment *attachment = nullptr;
         try {
-            attachment = provider()->attachDatabase(&status, target.toUtf8().constData(), unsigned(dpb.size()),
-                                                    reinterpret_cast<const unsigned char *>(dpb.constData()));
-            attachment->dropDatabase(&status);
+            Connection connection;
+            connection.setDatabaseName(target);
+            connection.dropDatabase();
             return;
         } catch (const Error &error) {
-            if (attachment)
-                attachment->release();
             if (error.hasGdsCode(isc_io_error))
                 return;  // nothing was made
             QThread::msleep(100);

@@ -99,6 +99,23 @@ void Connection::disconnect()
     }
 }
 
+void Connection::dropDatabase()
+{
+    connect();
+    for (Statement *statement : m_statements)
+        statement->release();
+    m_statements.clear();
+    if (m_transaction) {
+        Status status;
+        m_transaction->rollback(&status);
+        m_transaction = nullptr;
+    }
+    Status status;
+    // Dropped, the attachment is gone; refused, it stays and is closed as usual.
+    m_attachment->dropDatabase(&status);
+    m_attachment = nullptr;
+}
+
 void Connection::startTransaction()
 {
     if (m_transaction)

@@ -30,6 +30,8 @@ public:
     // Commits an open transaction first, as closing the program does.
     void disconnect();
     bool isConnected() const { return m_attachment != nullptr; }
+    // Connects when needed and deletes the database file; nothing of it may be in use.
+    void dropDatabase();
 
     void startTransaction();
     bool inTransaction() const { return m_transaction != nullptr; }

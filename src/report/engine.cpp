@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QTextLayout>
 
+#include <deque>
 #include <map>
 
 namespace report {
@@ -132,10 +133,7 @@ public:
             if (!m_totalKnown)
                 resolveLateTexts();
         }
-        if (m_sink && !m_result.pages.isEmpty()) {
-            (*m_sink)(std::move(m_result.pages.last()));
-            m_result.pages.clear();
-        }
+        handOver();
         return m_result;
     }
 
@@ -366,23 +364,12 @@ private:
 
     const CompiledBand &compiledBand(const QDomElement &band)
     {
-        // Element identity first: a band is looked up several times for every row, and building
-        // the key from its attributes each time was a visible share of the layout.
-        for (const auto &[element, compiled] : m_bandIndex) {
+        // Found by element identity: a band is looked up several times for every row, and a key
+        // built from its attributes each time was a visible share of the layout.
+        for (const auto &[element, compiled] : m_bands) {
             if (element == band)
-                return *compiled;
+                return compiled;
         }
-        const CompiledBand &found = compiledBandByKey(band);
-        m_bandIndex.append({band, &found});
-        return found;
-    }
-
-    const CompiledBand &compiledBandByKey(const QDomElement &band)
-    {
-        const QString key = band.attribute(QStringLiteral("Name")) + u'\x1f' + band.attribute(QStringLiteral("Top"));
-        auto it = m_bands.find(key);
-        if (it != m_bands.end())
-            return it->second;
         CompiledBand b;
         // A negative height prints as nothing rather than over the band before it.
         b.height = std::max(0.0, number(band, QStringLiteral("Height")));
@@ -438,7 +425,7 @@ private:
             }
             b.objects.append(o);
         }
-        return m_bands.emplace(key, b).first->second;
+        return m_bands.emplace_back(band, std::move(b)).second;
     }
 
     // Equal fonts share one instance, so painting can tell at once that the font did not change.
@@ -468,13 +455,18 @@ private:
         return height;
     }
 
-    // A finished page leaves for the sink before the next one starts.
-    void startPage()
+    // A finished page leaves for the sink, when there is one, and is not kept.
+    void handOver()
     {
         if (m_sink && !m_result.pages.isEmpty()) {
             (*m_sink)(std::move(m_result.pages.last()));
             m_result.pages.clear();
         }
+    }
+
+    void startPage()
+    {
+        handOver();
         m_result.pages.append({m_paperMm, {}});
         ++m_pageNumber;
     }
@@ -791,8 +783,8 @@ private:
     QList<std::pair<QString, int>> m_walking;
     std::map<QString, CompiledMemo> m_memos;
     std::map<QString, NodePtr> m_conditions;
-    std::map<QString, CompiledBand> m_bands;
-    QList<std::pair<QDomElement, const CompiledBand *>> m_bandIndex;
+    // A deque: references handed out stay valid as bands are added.
+    std::deque<std::pair<QDomElement, CompiledBand>> m_bands;
     std::map<QString, QFont> m_fonts;
     QList<Aggregate> m_aggregates;
     QList<LateText> m_late;

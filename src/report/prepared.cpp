@@ -367,18 +367,12 @@ bool PdfBook::finish()
 
 void PreparedReport::exportPdf(const QString &path, const QString &title) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Velkora"));
-    if (pages.isEmpty()) {
-        // An empty report is still a document: one blank page.
-        QPainter painter(&writer);
-        return;
-    }
-    render(writer);
-    if (!QFile::exists(path))
-        throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(path));
+    PdfBook book(path, title);
+    // An empty report is still a document: one blank page.
+    if (pages.isEmpty())
+        book.addPage({QSizeF(210, 297), {}});
+    book.add(*this);
+    book.finish();
 }
 
 void PreparedReport::print(QPrinter &printer) const

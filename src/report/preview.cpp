@@ -288,15 +288,16 @@ void PreviewWindow::pagesAdded()
 {
     m_view->setReport(&m_report);
     m_pageBox->setMaximum(std::max(1, m_report.pageCount()));
-    m_pageCount->setText(m_knownTotal > 0 ? QStringLiteral(" / %1 ").arg(m_knownTotal)
-                                          : QStringLiteral(" / %1… ").arg(m_report.pageCount()));
+    // While the layout runs the count is the one announced, or what there is so far.
+    const bool partial = m_layingOut && m_knownTotal <= 0;
+    m_pageCount->setText(QStringLiteral(" / %1%2 ")
+                             .arg(m_layingOut && m_knownTotal > 0 ? m_knownTotal : m_report.pageCount())
+                             .arg(partial ? QStringLiteral("…") : QString()));
 }
 
 void PreviewWindow::reportChanged()
 {
-    m_view->setReport(&m_report);
-    m_pageBox->setMaximum(std::max(1, m_report.pageCount()));
-    m_pageCount->setText(QStringLiteral(" / %1 ").arg(m_report.pageCount()));
+    pagesAdded();
     m_findPage = 0;
     m_findItem = -1;
     updatePageLabel();

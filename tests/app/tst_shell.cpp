@@ -118,9 +118,7 @@ private slots:
             QCOMPARE(login.cxTextEdit1->text(), tick ? QString() : QStringLiteral("eski"));
             login.cxDBCheckBox1->click();
             QCOMPARE(dm->AyarBENI_HATIRLA->asString(), tick ? QStringLiteral("True") : QStringLiteral("False"));
-            login.cxTextEdit1->setText(QStringLiteral("admin"));
-            login.cxTextEdit2->setText(QStringLiteral("admin"));
-            login.cxButton1->click();
+            logIn(&login);
             QVERIFY(login.loggedIn());
         }
         QCOMPARE(dm->AyarKULLANICI->asString(), tick ? QStringLiteral("admin") : QString());
@@ -275,9 +273,7 @@ private slots:
             login.cxComboBox1->setCurrentIndex(2);
             QCOMPARE(dm->IBDatabase->databaseName(), second);
             QCOMPARE(accounts(), 1);
-            login.cxTextEdit1->setText(QStringLiteral("admin"));
-            login.cxTextEdit2->setText(QStringLiteral("admin"));
-            login.cxButton1->click();
+            logIn(&login);
             QVERIFY(login.loggedIn());
             QCOMPARE(m_dialogs->errors.size(), 1);
         }
@@ -297,9 +293,7 @@ private slots:
         exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, E_KULLANICI_ID) VALUES (1, 1, 5, 0, 1, 1)"));
         startProgram();
         TF_Giris login(nullptr);
-        login.cxTextEdit1->setText(QStringLiteral("ŞÜKRÜ"));
-        login.cxTextEdit2->setText(QStringLiteral("gizli"));
-        login.cxButton1->click();
+        logIn(&login, QStringLiteral("ŞÜKRÜ"), QStringLiteral("gizli"));
         QVERIFY(login.loggedIn());
         fb::Statement update(dm->IBDatabase, QStringLiteral("UPDATE CARI_HAREKET SET AKTIFLIK = 2 WHERE SN = 1"));
         update.execute();
@@ -413,9 +407,7 @@ private slots:
         count.open();
         QVERIFY(count.fetch());
         QVERIFY(count.value(0).toInt() > 100);  // the sample book
-        login.cxTextEdit1->setText(QStringLiteral("admin"));
-        login.cxTextEdit2->setText(QStringLiteral("admin"));
-        login.cxButton1->click();
+        logIn(&login);
         QVERIFY(login.loggedIn());
     }
 
@@ -429,13 +421,7 @@ private slots:
     void startLogsInThenOpensNum()
     {
         L_AnaMenu = new TL_AnaMenu;
-        ui::queueModalHandler([](QDialog *window) {
-            auto *login = qobject_cast<TF_Giris *>(window);
-            QVERIFY(login);
-            login->cxTextEdit1->setText(QStringLiteral("admin"));
-            login->cxTextEdit2->setText(QStringLiteral("admin"));
-            login->cxButton1->click();
-        });
+        queueLogIn();
         L_AnaMenu->FormShow();
         QVERIFY(dm);
         QVERIFY(dm->Num->isActive());
@@ -521,12 +507,7 @@ private slots:
         watchTerminationSignals(this);
         L_AnaMenu = new TL_AnaMenu;
         QSignalSpy ended(L_AnaMenu.data(), &TL_AnaMenu::ended);
-        ui::queueModalHandler([](QDialog *window) {
-            auto *login = qobject_cast<TF_Giris *>(window);
-            login->cxTextEdit1->setText(QStringLiteral("admin"));
-            login->cxTextEdit2->setText(QStringLiteral("admin"));
-            login->cxButton1->click();
-        });
+        queueLogIn();
         L_AnaMenu->FormShow();
         bool closedBySignal = false;
         QPointer<QDialog> list;
@@ -579,12 +560,7 @@ private slots:
     void commandsOpenAndDestroyFreshWindows()
     {
         L_AnaMenu = new TL_AnaMenu;
-        ui::queueModalHandler([](QDialog *window) {
-            auto *login = qobject_cast<TF_Giris *>(window);
-            login->cxTextEdit1->setText(QStringLiteral("admin"));
-            login->cxTextEdit2->setText(QStringLiteral("admin"));
-            login->cxButton1->click();
-        });
+        queueLogIn();
         L_AnaMenu->FormShow();
         QList<QPointer<QDialog>> seen;
         const auto capture = [&seen](QDialog *window) {
@@ -625,6 +601,24 @@ private slots:
     }
 
 private:
+    static void logIn(TF_Giris *login, const QString &user = QStringLiteral("admin"),
+                      const QString &password = QStringLiteral("admin"))
+    {
+        login->cxTextEdit1->setText(user);
+        login->cxTextEdit2->setText(password);
+        login->cxButton1->click();
+    }
+
+    // The next login window that opens is answered as admin.
+    static void queueLogIn()
+    {
+        ui::queueModalHandler([](QDialog *window) {
+            auto *login = qobject_cast<TF_Giris *>(window);
+            QVERIFY(login);
+            logIn(login);
+        });
+    }
+
     void writeDatabaseList(const QByteArray &content)
     {
         QFile file(m_dir->filePath(QStringLiteral("Database.txt")));

@@ -1,6 +1,5 @@
 #include <testdb.h>
 
-#include <database.h>
 #include <db/query.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -29,10 +28,7 @@ private slots:
         if (server) {
             if (testing::testServer().isEmpty())
                 QSKIP("VELKORA_TEST_SERVER is not set");
-            // The server runs as its own user: it makes and owns the file.
-            QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
-            m_name = testing::testServer() + u':' + m_dir->filePath(QStringLiteral("shared.fdb"));
-            schema::createDatabase(m_name, false);
+            m_name = testing::freshServerDatabase(m_dir->path());
         } else {
             m_name = testing::freshDatabase(m_dir->path());
         }

@@ -1,6 +1,5 @@
 #include <testdb.h>
 
-#include <database.h>
 #include <db/query.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -26,9 +25,7 @@ private slots:
         if (testing::testServer().isEmpty() || m_control.isEmpty())
             QSKIP("VELKORA_TEST_SERVER or VELKORA_TEST_SERVER_CONTROL is not set");
         m_dir = std::make_unique<QTemporaryDir>();
-        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
-        m_name = testing::testServer() + u':' + m_dir->filePath(QStringLiteral("shared.fdb"));
-        schema::createDatabase(m_name, false);
+        m_name = testing::freshServerDatabase(m_dir->path());
     }
 
     void cleanup()

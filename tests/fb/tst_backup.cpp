@@ -1,6 +1,5 @@
 #include <testdb.h>
 
-#include <database.h>
 #include <fb/backup.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -67,15 +66,12 @@ private slots:
         if (server) {
             if (testing::testServer().isEmpty())
                 QSKIP("VELKORA_TEST_SERVER is not set");
-            // The server writes both files: the folder must be open to its account.
-            QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
             m_prefix = testing::testServer() + u':';
-            schema::createDatabase(m_prefix + m_dir->filePath(QStringLiteral("defter.fdb")), false);
+            m_book = testing::freshServerDatabase(m_dir->path(), QStringLiteral("defter.fdb"));
         } else {
             m_prefix.clear();
-            testing::freshDatabase(m_dir->path(), QStringLiteral("defter.fdb"));
+            m_book = testing::freshDatabase(m_dir->path(), QStringLiteral("defter.fdb"));
         }
-        m_book = m_prefix + m_dir->filePath(QStringLiteral("defter.fdb"));
         fb::Connection connection;
         connection.setDatabaseName(m_book);
         for (const QString &sql : {

@@ -39,4 +39,12 @@ QString testServer()
     return qEnvironmentVariable("VELKORA_TEST_SERVER");
 }
 
+QString freshServerDatabase(const QString &folder, const QString &fileName)
+{
+    QFile(folder).setPermissions(QFileDevice::Permissions(0x7777));
+    const QString name = testServer() + u':' + QDir(folder).filePath(fileName);
+    schema::createDatabase(name, false);
+    return name;
+}
+
 }

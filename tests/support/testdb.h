@@ -11,4 +11,9 @@ QString freshDatabase(const QString &folder, const QString &fileName = QStringLi
 // The loopback server named by VELKORA_TEST_SERVER (for instance 127.0.0.1), or empty.
 QString testServer();
 
+// A new book made through the test server in folder, as "server:path". The folder is opened to
+// the server's account, which makes and owns the file (and any backup written beside it).
+// Call only when testServer() is set.
+QString freshServerDatabase(const QString &folder, const QString &fileName = QStringLiteral("shared.fdb"));
+
 }
