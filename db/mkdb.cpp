@@ -2,6 +2,7 @@
 #include "database.h"
 
 #include <fb/backup.h>
+#include <fb/client.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,9 +24,133 @@ QString enginePath(const QString &arg, bool onServer)
     return onServer ? arg : QFileInfo(arg).absoluteFilePath();
 }
 
+// Standard output and error lead nowhere while it lives; out() is where they led before.
+class SilencedTerminal
+{
+public:
+    SilencedTerminal()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_out = ::dup(STDOUT_FILENO);
+        m_err = ::dup(STDERR_FILENO);
+        m_stream = m_out >= 0 ? ::fdopen(::dup(m_out), "w") : nullptr;
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~SilencedTerminal()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (m_stream)
+            std::fclose(m_stream);
+        if (m_out >= 0) {
+            ::dup2(m_out, STDOUT_FILENO);
+            ::close(m_out);
+        }
+        if (m_err >= 0) {
+            ::dup2(m_err, STDERR_FILENO);
+            ::close(m_err);
+        }
+    }
+    SilencedTerminal(const SilencedTerminal &) = delete;
+    SilencedTerminal &operator=(const SilencedTerminal &) = delete;
+    FILE *out() const { return m_stream ? m_stream : stdout; }
+
+private:
+    int m_out = -1;
+    int m_err = -1;
+    FILE *m_stream = nullptr;
+};
+
 QString bookName(const QString &arg)
 {
     return enginePath(arg, fb::locate(arg).onServer());
+}
+
+// Everything the tool does, as an exit code; the engine is still loaded when it returns.
+int run(QCommandLineParser &parser)
+{
+    const QStringList args = parser.positionalArguments();
+    const bool backup = parser.isSet(QStringLiteral("backup"));
+    const bool restore = parser.isSet(QStringLiteral("restore"));
+    const bool verbose = parser.isSet(QStringLiteral("verbose"));
+    const auto fail = [verbose](const QString &prefix, const fb::Error &error) {
+        std::fprintf(stderr, "%s%s\n", qPrintable(prefix), qPrintable(error.message()));
+        if (verbose && !error.details().isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(error.details()));
+        return 1;
+    };
+    if (backup || restore) {
+        if (args.size() != 2 || (backup && restore))
+            parser.showHelp(2);
+        const auto progress = [verbose](const QString &line) {
+            if (verbose)
+                std::printf("%s\n", qPrintable(line));
+            return true;
+        };
+        try {
+            // The backup file lies where the book's engine runs.
+            if (backup) {
+                const QString file = enginePath(args.at(1), fb::locate(args.at(0)).onServer());
+                fb::BackupService::backup(bookName(args.at(0)), file, progress);
+                std::printf("Yedeklendi: %s\n", qPrintable(file));
+            } else {
+                const QString target = bookName(args.at(1));
+                const bool onServer = fb::locate(target).onServer();
+                const QString file = enginePath(args.at(0), onServer);
+                if (onServer) {
+                    fb::BackupService::restore(file, target, progress);
+                } else {
+                    // In-process, the engine talks to the terminal when a backup ends early ("Press
+                    // return to reopen that file…"); our own lines go to a copy of standard output.
+                    const SilencedTerminal silenced;
+                    fb::BackupService::restore(file, target, [&](const QString &line) {
+                        if (verbose)
+                            std::fprintf(silenced.out(), "%s\n", qPrintable(line));
+                        return true;
+                    });
+                }
+                std::printf("Geri yüklendi: %s\n", qPrintable(target));
+            }
+        } catch (const fb::Error &error) {
+            return fail(QString(), error);
+        }
+        return 0;
+    }
+    if (args.size() != 1)
+        parser.showHelp(2);
+    if (parser.isSet(QStringLiteral("upgrade"))) {
+        const QString name = bookName(args.first());
+        try {
+            fb::Connection connection;
+            connection.setDatabaseName(name);
+            connection.connect();
+            const QStringList added = schema::upgrade(connection);
+            connection.disconnect();
+            std::printf("%s: %s\n", qPrintable(name),
+                        added.isEmpty() ? "güncel, bir şey eklenmedi" : qPrintable(added.join(QStringLiteral(", ")) + QStringLiteral(" eklendi")));
+        } catch (const fb::Error &error) {
+            return fail(QStringLiteral("Veritabanı güncellenemedi: "), error);
+        }
+        return 0;
+    }
+    const QString path = QFileInfo(args.first()).absoluteFilePath();
+    if (QFileInfo::exists(path)) {
+        std::fprintf(stderr, "%s zaten var; üzerine yazılmadı.\n", qPrintable(path));
+        return 1;
+    }
+    try {
+        schema::createDatabase(path, parser.isSet(QStringLiteral("demo")));
+    } catch (const fb::Error &error) {
+        return fail(QStringLiteral("Veritabanı oluşturulamadı: "), error);
+    }
+    std::printf("%s\n", qPrintable(path));
+    return 0;
 }
 
 }
@@ -40,69 +168,15 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("backup"), QStringLiteral("VERİTABANI'nı YEDEK dosyasına yedekler (çalışırken de).")});
     parser.addOption({QStringLiteral("restore"),
                       QStringLiteral("YEDEK dosyasını YENİ bir veritabanına geri yükler (var olanın üzerine yazmaz).")});
-    parser.addOption({QStringLiteral("verbose"), QStringLiteral("Veritabanı motorunun ilerleme satırlarını yazar.")});
+    parser.addOption({QStringLiteral("verbose"), QStringLiteral("Veritabanı motorunun ilerleme ve hata satırlarını yazar.")});
     parser.addPositionalArgument(QStringLiteral("dosya"),
                                  QStringLiteral("Oluşturulacak .fdb dosyası; --backup VERİTABANI YEDEK; --restore YEDEK YENİ"));
     parser.process(app);
-    const QStringList args = parser.positionalArguments();
-    const bool backup = parser.isSet(QStringLiteral("backup"));
-    const bool restore = parser.isSet(QStringLiteral("restore"));
-    if (backup || restore) {
-        if (args.size() != 2 || (backup && restore))
-            parser.showHelp(2);
-        const bool verbose = parser.isSet(QStringLiteral("verbose"));
-        const auto progress = [verbose](const QString &line) {
-            if (verbose)
-                std::printf("%s\n", qPrintable(line));
-            return true;
-        };
-        try {
-            // The backup file lies where the book's engine runs.
-            if (backup) {
-                const QString file = enginePath(args.at(1), fb::locate(args.at(0)).onServer());
-                fb::BackupService::backup(bookName(args.at(0)), file, progress);
-                std::printf("Yedeklendi: %s\n", qPrintable(file));
-            } else {
-                const QString target = bookName(args.at(1));
-                const QString file = enginePath(args.at(0), fb::locate(target).onServer());
-                fb::BackupService::restore(file, target, progress);
-                std::printf("Geri yüklendi: %s\n", qPrintable(target));
-            }
-        } catch (const fb::Error &error) {
-            std::fprintf(stderr, "%s\n", error.what());
-            return 1;
-        }
-        return 0;
-    }
-    if (args.size() != 1)
-        parser.showHelp(2);
-    if (parser.isSet(QStringLiteral("upgrade"))) {
-        const QString name = bookName(args.first());
-        try {
-            fb::Connection connection;
-            connection.setDatabaseName(name);
-            connection.connect();
-            const QStringList added = schema::upgrade(connection);
-            connection.disconnect();
-            std::printf("%s: %s\n", qPrintable(name),
-                        added.isEmpty() ? "güncel, bir şey eklenmedi" : qPrintable(added.join(QStringLiteral(", ")) + QStringLiteral(" eklendi")));
-        } catch (const fb::Error &error) {
-            std::fprintf(stderr, "Veritabanı güncellenemedi: %s\n", error.what());
-            return 1;
-        }
-        return 0;
-    }
-    const QString path = QFileInfo(args.first()).absoluteFilePath();
-    if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "%s zaten var; üzerine yazılmadı.\n", qPrintable(path));
-        return 1;
-    }
-    try {
-        schema::createDatabase(path, parser.isSet(QStringLiteral("demo")));
-    } catch (const fb::Error &error) {
-        std::fprintf(stderr, "Veritabanı oluşturulamadı: %s\n", error.what());
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return 0;
+    int result = run(parser);
+    // The engine's service threads must be gone before the library is unloaded at exit.
+    fb::shutdownClient();
+    // A scheduled run reads the exit code: output that could not be written is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        result = 1;
+    return result;
 }

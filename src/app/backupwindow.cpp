@@ -9,6 +9,7 @@
 #include <ui/appfolder.h>
 #include <ui/dialogs.h>
 #include <ui/look.h>
+#include <ui/smallfile.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -77,10 +78,8 @@ void switchDatabaseList(const QString &current, const QString &restored)
 {
     const QString listPath = ui::appFolder() + QStringLiteral("/Database.txt");
     QStringList lines;
-    QFile file(listPath);
-    if (file.open(QIODevice::ReadOnly))
-        lines = TF_Giris::readDatabaseList(file.readAll());
-    file.close();
+    if (const ui::SmallFile file = ui::readSmallFile(listPath, TF_Giris::kMaxDatabaseListBytes); file.ok())
+        lines = TF_Giris::readDatabaseList(file.bytes);
     lines.removeAll(restored);
     const qsizetype at = lines.indexOf(current);
     lines.insert(at < 0 ? 0 : at, restored);

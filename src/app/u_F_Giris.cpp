@@ -1,5 +1,6 @@
 #include "u_F_Giris.h"
 
+#include "rememberedlogin.h"
 #include "u_L_AnaMenu.h"
 
 #include <data/Degiskenler.h>
@@ -12,8 +13,11 @@
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
 #include <ui/look.h>
+#include <ui/smallfile.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QDir>
 #include <QSaveFile>
 #include <QFile>
@@ -25,6 +29,8 @@
 #include <QStringDecoder>
 
 QPointer<TF_Giris> F_Giris;
+
+const QString TF_Giris::kNoConnection = QStringLiteral("Database bağlantısı kurulamadı");
 
 namespace {
 
@@ -55,14 +61,12 @@ QStringList bookTitles(const QStringList &lines)
         const QString name = path.mid(cut + 1);
         titles.append(name.isEmpty() ? line : name);
     }
+    QHash<QString, int> uses;
+    for (const QString &title : std::as_const(titles))
+        ++uses[title];
     for (qsizetype i = 0; i < titles.size(); ++i) {
-        if (titles.count(titles.at(i)) > 1) {
-            const QString same = titles.at(i);
-            for (qsizetype j = 0; j < titles.size(); ++j) {
-                if (titles.at(j) == same)
-                    titles[j] = lines.at(j);
-            }
-        }
+        if (uses.value(titles.at(i)) > 1)
+            titles[i] = lines.at(i);
     }
     return titles;
 }
@@ -100,13 +104,11 @@ TF_Giris::TF_Giris(QWidget *owner)
     cxTextEdit2 = new QLineEdit(Panel1);
     cxTextEdit2->setGeometry(127, 136, 121, 35);
     cxTextEdit2->setEchoMode(QLineEdit::Password);
-    // Without a data module there is nothing to bind to; the user can only leave.
-    cxDBCheckBox1 = dm ? new ui::DbCheckBox(dm->ds_Ayar, QStringLiteral("BENI_HATIRLA"), QStringLiteral("Beni hatırla"), Panel1)
-                       : nullptr;
-    if (cxDBCheckBox1) {
-        cxDBCheckBox1->setGeometry(24, 184, 249, 30);
-        cxDBCheckBox1->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
-    }
+    // Each person's own choice, kept on their computer: the book is shared by everyone.
+    cxDBCheckBox1 = new QCheckBox(QStringLiteral("Beni hatırla"), Panel1);
+    cxDBCheckBox1->setObjectName(QStringLiteral("BENI_HATIRLA"));
+    cxDBCheckBox1->setGeometry(24, 184, 249, 30);
+    cxDBCheckBox1->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
 
     cxButton1 = new QPushButton(QStringLiteral("Giriş"), Panel1);
     cxButton1->setGeometry(24, 224, 113, 65);
@@ -131,8 +133,7 @@ TF_Giris::TF_Giris(QWidget *owner)
     setTabOrder(cxButton2, cxComboBox1);
     setTabOrder(cxComboBox1, cxTextEdit1);
     setTabOrder(cxTextEdit1, cxTextEdit2);
-    if (cxDBCheckBox1)
-        setTabOrder(cxTextEdit2, cxDBCheckBox1);
+    setTabOrder(cxTextEdit2, cxDBCheckBox1);
 
     connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &TF_Giris::cxButton1Click));
     connect(cxButton2, &QPushButton::clicked, this, ui::handler(this, &TF_Giris::cxButton2Click));
@@ -141,7 +142,7 @@ TF_Giris::TF_Giris(QWidget *owner)
         FormCreate();
     } else {
         cxButton1->setEnabled(false);
-        ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
+        ui::dialogs().message(this, kNoConnection);
     }
 }
 
@@ -168,10 +169,10 @@ void TF_Giris::FormCreate()
     int chosen = 0;
     try {
         ScratchText5 = ui::appFolder() + QStringLiteral("/Database.txt");
-        QFile file(ScratchText5);
-        if (!file.open(QIODevice::ReadOnly))
-            throw fb::Error(QStringLiteral("%1 okunamadı.").arg(ScratchText5));
-        m_books = readDatabaseList(file.readAll());
+        const ui::SmallFile file = ui::readSmallFile(ScratchText5, kMaxDatabaseListBytes);
+        if (!file.ok())
+            throw fb::Error(file.problem);
+        m_books = readDatabaseList(file.bytes);
         cxComboBox1->clear();
         if (m_books.size() > 1) {
             // Several books: a list of them by name, on the one chosen last time.
@@ -181,9 +182,8 @@ void TF_Giris::FormCreate()
                 cxComboBox1->addItem(titles.at(i), m_books.at(i));
                 cxComboBox1->setItemData(int(i), m_books.at(i), Qt::ToolTipRole);
             }
-            QFile last(chosenBookFile());
-            if (last.open(QIODevice::ReadOnly))
-                chosen = std::max(0, int(m_books.indexOf(QString::fromUtf8(last.readAll()).trimmed())));
+            if (const ui::SmallFile last = ui::readSmallFile(chosenBookFile(), kMaxDatabaseListBytes); last.ok())
+                chosen = std::max(0, int(m_books.indexOf(QString::fromUtf8(last.bytes).trimmed())));
             cxComboBox1->setCurrentIndex(chosen);
         } else {
             cxComboBox1->addItems(m_books);
@@ -194,13 +194,14 @@ void TF_Giris::FormCreate()
             cxComboBox1->setCurrentIndex(0);
             cxComboBox1->setEditText(m_books.first());
         }
-    } catch (const std::exception &) {
-        ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
+    } catch (const std::exception &error) {
+        ui::dialogs().error(this, kNoConnection + QStringLiteral(": ") + ui::errorText(error));
     }
-    if (!m_books.isEmpty())
-        connectBook(m_books.at(chosen));
     Panel1->setFocus();
-    openLoginTables();
+    if (!m_books.isEmpty() && connectBook(m_books.at(chosen)))
+        openLoginTables();
+    else
+        cxTextEdit1->setFocus();
     if (m_books.size() > 1)
         connect(cxComboBox1, &QComboBox::currentIndexChanged, this, &TF_Giris::bookChosen);
 }
@@ -217,20 +218,24 @@ void TF_Giris::bookChosen(int index)
     } catch (const std::exception &) {
         // A book that went away cannot be left more cleanly; the next one is what matters.
     }
-    connectBook(m_books.at(index));
-    openLoginTables();
+    if (connectBook(m_books.at(index)))
+        openLoginTables();
 }
 
-void TF_Giris::connectBook(const QString &book)
+bool TF_Giris::connectBook(const QString &book)
 {
     try {
         ScratchText5 = book;
         dm->IBDatabase->setDatabaseName(ScratchText5);
         dm->IBDatabase->connect();
         dm->IBTransaction->start();
-    } catch (const std::exception &) {
-        ui::dialogs().message(this, QStringLiteral("Database bağlantısı kurulamadı"));
+        return true;
+    } catch (const fb::Error &error) {
+        // One box: the sentence users know, why, and which book; the engine's words folded away.
+        const QString reason = error.reason().isEmpty() ? ui::errorText(error) : error.reason();
+        ui::dialogs().error(this, QStringLiteral("%1: %2\n\n%3").arg(kNoConnection, reason, book), ui::errorDetails(error));
     }
+    return false;
 }
 
 void TF_Giris::openLoginTables()
@@ -238,12 +243,12 @@ void TF_Giris::openLoginTables()
     ui::guarded(this, [this] {
         dm->Ayar->open();
         dm->T_Kullanici->open();
-        if (dm->AyarBENI_HATIRLA->asString() == QStringLiteral("True")) {
-            cxTextEdit1->setText(dm->AyarKULLANICI->asString());
-            cxTextEdit2->setText(dm->AyarSIFRE->asString());
-        } else {
+        const std::optional<RememberedLogin> remembered = rememberedLogin(ScratchText5);
+        cxDBCheckBox1->setChecked(remembered.has_value());
+        cxTextEdit1->setText(remembered ? remembered->user : QString());
+        cxTextEdit2->setText(remembered ? remembered->password : QString());
+        if (!remembered)
             cxTextEdit1->setFocus();
-        }
     });
 }
 
@@ -271,14 +276,19 @@ void TF_Giris::cxButton1Click()
     who.open();
     who.fetch();
     who.closeCursor();
-    const bool remember = dm->AyarBENI_HATIRLA->asString() == QStringLiteral("True");
-    dm->Ayar->edit();
-    dm->AyarKULLANICI->setValue(remember ? cxTextEdit1->text() : QString());
-    dm->AyarSIFRE->setValue(remember ? cxTextEdit2->text() : QString());
-    dm->Ayar->post();
-    // AYAR is one row for every user: left uncommitted, it would refuse every other user's login
-    // until this user saved something.
-    dm->IBTransaction->commitRetaining();
+    rememberLogin(ScratchText5, cxDBCheckBox1->isChecked()
+                                    ? std::optional<RememberedLogin>(RememberedLogin{cxTextEdit1->text(), cxTextEdit2->text()})
+                                    : std::nullopt);
+    // A name and password earlier versions left in the shared row would greet every other user.
+    if (!dm->AyarKULLANICI->asString().isEmpty() || !dm->AyarSIFRE->asString().isEmpty()) {
+        dm->Ayar->edit();
+        dm->AyarKULLANICI->setValue(QString());
+        dm->AyarSIFRE->setValue(QString());
+        dm->Ayar->post();
+        // AYAR is one row for every user: left uncommitted, it would refuse every other user's
+        // login until this user saved something.
+        dm->IBTransaction->commitRetaining();
+    }
     if (m_books.size() > 1)
         rememberBook(ScratchText5);
     m_loggedIn = true;

@@ -3,15 +3,12 @@
 #include <QDialog>
 #include <QPointer>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-
-namespace ui {
-class DbCheckBox;
-}
 
 // The login: connects to the database named first in Database.txt and admits a user.
 class TF_Giris : public QDialog
@@ -35,12 +32,17 @@ public:
     QLineEdit *cxTextEdit1;
     QLabel *cxLabel4;
     QLineEdit *cxTextEdit2;
-    ui::DbCheckBox *cxDBCheckBox1;
+    QCheckBox *cxDBCheckBox1;
     QPushButton *cxButton1;
     QPushButton *cxButton2;
     QLabel *Image1;
 
     bool loggedIn() const { return m_loggedIn; }
+
+    // The sentence every failed connection starts with.
+    static const QString kNoConnection;
+    // A Database.txt larger than this is no list of books.
+    static constexpr qint64 kMaxDatabaseListBytes = 1 << 20;
 
     // The lines of a Database.txt: UTF-8 (with or without BOM) when it reads as such, else code page 1254.
     static QStringList readDatabaseList(const QByteArray &bytes);
@@ -54,8 +56,8 @@ protected:
     void reject() override;
 
 private:
-    // Connects to a line of Database.txt; a failure is told, the window stays.
-    void connectBook(const QString &book);
+    // Connects to a line of Database.txt; a failure is told in one box, the window stays.
+    bool connectBook(const QString &book);
     // The reads the login needs, after every connection.
     void openLoginTables();
 

@@ -50,13 +50,27 @@ Error serviceFailure(const Error &cause, bool backup, const DatabaseLocation &wh
         reason = QStringLiteral("hedefte zaten bir veritabanı var; geri yükleme var olan bir dosyanın üzerine yazmaz.");
     } else if (cause.hasGdsCode(isc_io_error)) {
         reason = QStringLiteral("veritabanı dosyası açılamadı ya da yazılamadı.");
+    } else if (!backup) {
+        // What is left fails while the backup is read: its content is damaged.
+        reason = QStringLiteral("yedek dosyası bozuk ya da eksik: %1").arg(file);
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            static const QLatin1String data("restoring data for table ");
+            if (const qsizetype at = lines.at(i).indexOf(data); at >= 0) {
+                reason += QStringLiteral(" (%1 tablosunun kayıtları okunurken)").arg(lines.at(i).mid(at + data.size()).trimmed());
+                break;
+            }
+        }
     } else {
-        reason = QStringLiteral("işlem tamamlanamadı.");
+        reason = QStringLiteral("veritabanı okunurken ya da yedek yazılırken bir hata oldu; ayrıntılar aşağıda.");
     }
-    Error error(QStringLiteral("%1 yapılamadı: %2\n\n%3")
-                    .arg(backup ? QStringLiteral("Yedekleme") : QStringLiteral("Geri yükleme"), reason, cause.message()),
+    Error error(QStringLiteral("%1 yapılamadı: %2").arg(backup ? QStringLiteral("Yedekleme") : QStringLiteral("Geri yükleme"), reason),
                 cause.sqlCode(), cause.gdsCode(), cause.sqlState());
     error.setGdsCodes(cause.gdsCodes());
+    // The engine's own lines, for whoever supports the user: the last ones say what happened.
+    QStringList details = lines.mid(std::max<qsizetype>(0, lines.size() - 40));
+    if (!details.contains(cause.message()))
+        details.append(cause.message());
+    error.setDetails(details.join(u'\n').trimmed());
     return error;
 }
 

@@ -2,13 +2,12 @@
 
 #include "codec.h"
 #include "error.h"
+#include "lockfolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QList>
 
 #include <ibase.h>
-#include <unistd.h>
 
 namespace fb {
 namespace {
@@ -16,11 +15,8 @@ namespace {
 void pointLockFolderAtUserFolder()
 {
     // The default lock folder belongs to whoever made it first; another user would be refused.
-    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        return;
-    const QString folder = QDir::tempPath() + QStringLiteral("/velkora-firebird-%1").arg(getuid());
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(privateLockFolder()));
 }
 
 Error errorFromStatus(Firebird::IStatus *status)
@@ -31,16 +27,20 @@ Error errorFromStatus(Firebird::IStatus *status)
     char state[6] = {};
     fb_sqlstate(state, vector);
     QList<long> codes;
+    int osError = 0;
     for (const ISC_STATUS *p = vector; *p != isc_arg_end;) {
         const ISC_STATUS arg = *p++;
         if (arg == isc_arg_gds)
             codes.append(long(*p));
-        ++p;
+        else if (arg == isc_arg_unix && !osError)
+            osError = int(*p);
+        p += arg == isc_arg_cstring ? 2 : 1;
     }
     // Status texts may carry column values, which are 1254 bytes.
     Error error(cp1254::decode(text, qstrlen(text)).trimmed(), isc_sqlcode(vector), codes.value(0),
                 QString::fromLatin1(state));
     error.setGdsCodes(codes);
+    error.setOsError(osError);
     return error;
 }
 
@@ -88,8 +88,8 @@ Firebird::IProvider *provider()
 
 void shutdownClient()
 {
-    Status status;
     try {
+        Status status;
         provider()->shutdown(&status, 5000, fb_shutrsn_app_stopped);
     } catch (const Error &) {
         // The program is ending; there is nobody to tell.

@@ -9,6 +9,7 @@
 #include <ui/errorreport.h>
 #include <ui/look.h>
 #include <ui/modal.h>
+#include <ui/smallfile.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -740,10 +741,10 @@ QDomElement DesignerWindow::addPicture(const QString &imageFile)
     QDomElement band = bestBandFor(QString());
     if (band.isNull())
         throw Error(QStringLiteral("Önce bir bant ekleyin."));
-    QFile file(imageFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Resim okunamadı: %1").arg(imageFile));
-    const QByteArray bytes = file.readAll();
+    const ui::SmallFile file = ui::readSmallFile(imageFile, kMaxTemplateBytes / 2);
+    if (!file.ok())
+        throw Error(QStringLiteral("Resim okunamadı: %1").arg(file.problem));
+    const QByteArray &bytes = file.bytes;
     QImage image;
     if (!image.loadFromData(bytes))
         throw Error(QStringLiteral("Bu dosya bir resim değil: %1").arg(imageFile));

@@ -3,6 +3,8 @@
 #include "error.h"
 #include "template.h"
 
+#include <ui/smallfile.h>
+
 #include <QDataStream>
 #include <QFile>
 #include <QFontMetricsF>
@@ -21,6 +23,7 @@ namespace report {
 namespace {
 
 constexpr quint32 kMagic = 0x56505231;  // "VPR1"
+constexpr qint64 kMaxPreparedBytes = qint64(1) << 30;
 
 QPageLayout layoutFor(const PreparedPage &page)
 {
@@ -436,10 +439,10 @@ void PreparedReport::save(const QString &path) const
 
 void PreparedReport::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Hazır rapor açılamadı: %1\n%2").arg(path, file.errorString()));
-    QDataStream in(&file);
+    const ui::SmallFile file = ui::readSmallFile(path, kMaxPreparedBytes);
+    if (!file.ok())
+        throw Error(QStringLiteral("Hazır rapor açılamadı: %1").arg(file.problem));
+    QDataStream in(file.bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0;
     qint32 count = 0;

@@ -9,6 +9,8 @@
 
 #include "error.h"
 
+#include <ui/smallfile.h>
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -203,17 +205,12 @@ void Template::ensureRoot()
 bool Template::load(const QString &path)
 {
     clear();
-    QFile file(path);
-    if (!file.exists())
+    const ui::SmallFile file = ui::readSmallFile(path, kMaxTemplateBytes);
+    if (file.status == ui::SmallFile::Status::Missing)
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Rapor şablonu okunamadı: %1\n%2").arg(path, file.errorString()));
-    if (file.size() > kMaxTemplateBytes)
-        throw Error(QStringLiteral("Rapor şablonu çok büyük (%1 MB); en çok %2 MB olabilir: %3")
-                        .arg(file.size() / (1024 * 1024))
-                        .arg(kMaxTemplateBytes / (1024 * 1024))
-                        .arg(path));
-    loadXml(file.readAll());
+    if (!file.ok())
+        throw Error(QStringLiteral("Rapor şablonu okunamadı: %1").arg(file.problem));
+    loadXml(file.bytes);
     m_fileName = path;
     return true;
 }

@@ -85,4 +85,14 @@ void setAppFolder(const QString &folder)
     g_override = folder;
 }
 
+QString personalFolder()
+{
+    if (!g_override.isEmpty())
+        return g_override + QStringLiteral("/kisisel");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/velkora");
+}
+
 }

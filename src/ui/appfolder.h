@@ -11,6 +11,10 @@ QString appFolder();
 // Tests point it at a temporary folder; an empty text restores the real one.
 void setAppFolder(const QString &folder);
 
+// What belongs to the person at this computer alone, never to a shared program folder:
+// $XDG_CONFIG_HOME/velkora (~/.config/velkora). Under a test's program folder when one is set.
+QString personalFolder();
+
 // Where the program's files go when the executable's folder is exeFolder: exeFolder when a file
 // can be made there and the program is not installed (no sharedData/rapor); else the user's
 // folder, made on first use and given copies of the templates shipped in sharedData/rapor that it

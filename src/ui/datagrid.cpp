@@ -3,6 +3,7 @@
 #include "datasetmodel.h"
 #include "errorreport.h"
 #include "look.h"
+#include "smallfile.h"
 #include "turkish.h"
 
 #include <db/datasource.h>
@@ -294,10 +295,11 @@ void DataGrid::storeLayout(const QString &path) const
 
 void DataGrid::restoreLayout(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A layout is a preference: one that cannot be read leaves the grid as it is.
+    const SmallFile file = readSmallFile(path, 1 << 20);
+    if (!file.ok())
         return;
-    const auto sections = readIni(file.read(1 << 20));
+    const auto sections = readIni(file.bytes);
     QList<QPair<int, int>> positions;  // wanted visual index, logical column
     for (auto it = sections.constBegin(); it != sections.constEnd(); ++it) {
         if (!it.key().startsWith(QStringLiteral("Column.")))

@@ -85,11 +85,27 @@ public:
         return dialog.textValue();
     }
 
-    std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption, const QString &directory,
-                                    const QString &filter) override
+    int choice(QWidget *parent, const QString &text, const QStringList &buttons) override
     {
         const NotBusy notBusy;
-        const QString chosen = save ? QFileDialog::getSaveFileName(dialogAnchor(parent), caption, directory, filter)
+        QMessageBox box(QMessageBox::NoIcon, QString(), shown(text), QMessageBox::NoButton, dialogAnchor(parent));
+        QList<QAbstractButton *> added;
+        for (const QString &caption : buttons)
+            added.append(box.addButton(caption, QMessageBox::AcceptRole));
+        // Escape and the close box press no button of ours.
+        auto *escape = box.addButton(QMessageBox::Cancel);
+        escape->hide();
+        box.setEscapeButton(escape);
+        box.exec();
+        return int(added.indexOf(box.clickedButton()));
+    }
+
+    std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption, const QString &directory,
+                                    const QString &filter, bool confirmOverwrite) override
+    {
+        const NotBusy notBusy;
+        const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+        const QString chosen = save ? QFileDialog::getSaveFileName(dialogAnchor(parent), caption, directory, filter, nullptr, options)
                                     : QFileDialog::getOpenFileName(dialogAnchor(parent), caption, directory, filter);
         if (chosen.isEmpty())
             return std::nullopt;
@@ -105,11 +121,19 @@ public:
         return chosen;
     }
 
-    void error(QWidget *parent, const QString &text) override
+    void error(QWidget *parent, const QString &text, const QString &details) override
     {
         const NotBusy notBusy;
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        box.setDetailedText(details);
+        if (!details.isEmpty()) {
+            // The box's own button is English; the details show in a scrolling part under it.
+            for (QAbstractButton *button : box.buttons()) {
+                if (box.buttonRole(button) == QMessageBox::ActionRole)
+                    button->setText(QStringLiteral("Ayrıntılar…"));
+            }
+        }
         box.exec();
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,13 +24,18 @@ public:
     // A one-line input; nothing when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
                                          const QString &value) = 0;
+    // The buttons' texts in order; the index of the one pressed, -1 for Escape or the close box.
+    virtual int choice(QWidget *parent, const QString &text, const QStringList &buttons) = 0;
     // A file to open or to save to; nothing when cancelled. filter as QFileDialog takes it.
+    // confirmOverwrite false: the caller decides what an existing file means.
     virtual std::optional<QString> fileName(QWidget *parent, bool save, const QString &caption,
-                                            const QString &directory, const QString &filter) = 0;
+                                            const QString &directory, const QString &filter,
+                                            bool confirmOverwrite = true) = 0;
     // A folder to write into; nothing when cancelled.
     virtual std::optional<QString> directory(QWidget *parent, const QString &caption) = 0;
-    // The standard error report: the error's text, and the program carries on.
-    virtual void error(QWidget *parent, const QString &text) = 0;
+    // The standard error report: the error's text, and the program carries on. details (the
+    // engine's own lines) are folded away until asked for.
+    virtual void error(QWidget *parent, const QString &text, const QString &details = {}) = 0;
 };
 
 Dialogs &dialogs();

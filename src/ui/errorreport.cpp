@@ -16,17 +16,26 @@ QString errorText(const std::exception &error)
         return QString::fromUtf8(error.what());
     if (fbError->isLockConflict())
         return QStringLiteral("Bu kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; "
-                              "değişikliğiniz kaydedilmedi. Biraz sonra yeniden deneyin.\n\n")
-               + fbError->message();
+                              "değişikliğiniz kaydedilmedi. Biraz sonra yeniden deneyin.");
     if (fbError->isConnectionLost())
         return QStringLiteral("Veritabanı bağlantısı koptu; son kaydedilmemiş işlem veritabanına ulaşmadı. "
                               "Program şimdi kapanacak: sunucuya yeniden ulaşılınca programı yeniden başlatın; "
-                              "kaydedilmiş olan her şey veritabanındadır.\n\n")
-               + fbError->message();
+                              "kaydedilmiş olan her şey veritabanındadır.");
     // Firebird's own texts are English: a plain Turkish sentence goes first, the text stays for support.
-    if (fbError->isFromServer() && !fbError->isConnectFailure())
+    if (fbError->isFromServer() && !fbError->isConnectFailure() && fbError->details().isEmpty())
         return QStringLiteral("Veritabanı bu işlemi kabul etmedi; işlem yapılmadı.\n\n") + fbError->message();
     return fbError->message();
+}
+
+QString errorDetails(const std::exception &error)
+{
+    const auto *fbError = dynamic_cast<const fb::Error *>(&error);
+    if (!fbError)
+        return {};
+    // The engine's words about a conflict or a lost line tell the user nothing; support may need them.
+    if ((fbError->isLockConflict() || fbError->isConnectionLost()) && fbError->details().isEmpty())
+        return fbError->message();
+    return fbError->details();
 }
 
 namespace {
@@ -40,7 +49,7 @@ void setConnectionLostAction(std::function<void()> action)
 
 void reportError(QWidget *parent, const std::exception &error)
 {
-    dialogs().error(parent, errorText(error));
+    dialogs().error(parent, errorText(error), errorDetails(error));
     // Every later command would fail the same way: the program ends, after the report was read.
     const auto *fbError = dynamic_cast<const fb::Error *>(&error);
     if (fbError && fbError->isConnectionLost() && g_connectionLost)

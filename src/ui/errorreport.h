@@ -10,9 +10,11 @@ class QWidget;
 
 namespace ui {
 
-// The text the standard error report shows for an error: its own message, with a plain Turkish
-// sentence before it for a row locked by another user and for a lost connection.
+// The text the standard error report shows for an error: its own message, or a plain Turkish
+// sentence for a row locked by another user and for a lost connection.
 QString errorText(const std::exception &error);
+// The engine's own lines behind that text, shown folded under it; empty when there are none.
+QString errorDetails(const std::exception &error);
 void reportError(QWidget *parent, const std::exception &error);
 
 // Runs a handler; whatever it throws is reported and the program carries on.

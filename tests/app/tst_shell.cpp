@@ -34,12 +34,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Before main and any thread: the signal must reach only the watcher, never a handler.
@@ -99,84 +101,105 @@ private slots:
         QCOMPARE(CurrentUserId, message.isEmpty() ? QStringLiteral("1") : QString());
     }
 
-    void rememberedCredentialsAcrossTwoStarts_data()
+    // "Beni hatırla" keeps a name and password for the person at this computer only, in a file
+    // nobody else can read; the shared book never holds a password, and one an earlier version
+    // left there is neither offered to anyone nor kept.
+    void rememberedLoginStaysWithThePerson_data()
     {
         QTest::addColumn<bool>("tick");
         QTest::newRow("remembered") << true;
         QTest::newRow("forgotten") << false;
     }
 
-    void rememberedCredentialsAcrossTwoStarts()
+    void rememberedLoginStaysWithThePerson()
     {
         QFETCH(bool, tick);
-        exec(QStringLiteral("UPDATE AYAR SET BENI_HATIRLA = '%1', KULLANICI = 'eski', SIFRE = 'eski'")
-                 .arg(tick ? QStringLiteral("False") : QStringLiteral("True")));
+        exec(QStringLiteral("UPDATE AYAR SET BENI_HATIRLA = 'True', KULLANICI = 'admin', SIFRE = 'admin'"));
         commitAndEnd();
         startProgram();
         {
             TF_Giris login(nullptr);
-            QCOMPARE(login.cxTextEdit1->text(), tick ? QString() : QStringLiteral("eski"));
-            login.cxDBCheckBox1->click();
-            QCOMPARE(dm->AyarBENI_HATIRLA->asString(), tick ? QStringLiteral("True") : QStringLiteral("False"));
+            QCOMPARE(login.cxTextEdit1->text(), QString());
+            QCOMPARE(login.cxTextEdit2->text(), QString());
+            QVERIFY(!login.cxDBCheckBox1->isChecked());
+            if (tick)
+                login.cxDBCheckBox1->click();
             logIn(&login);
             QVERIFY(login.loggedIn());
         }
-        QCOMPARE(dm->AyarKULLANICI->asString(), tick ? QStringLiteral("admin") : QString());
-        commitAndEnd();  // nothing committed it: the end of the program does
-
-        startProgram();  // a new program instance on the same database
-        TF_Giris again(nullptr);
-        QCOMPARE(again.cxTextEdit1->text(), tick ? QStringLiteral("admin") : QString());
-        QCOMPARE(again.cxTextEdit2->text(), tick ? QStringLiteral("admin") : QString());
-        QCOMPARE(again.cxDBCheckBox1->isChecked(), tick);
-        QVERIFY(m_dialogs->shown.isEmpty());
-    }
-
-    void onlyExactTrueRemembers_data()
-    {
-        QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("filled");
-        QTest::newRow("True") << "True" << true;
-        QTest::newRow("true") << "true" << false;
-        QTest::newRow("TRUE") << "TRUE" << false;
-        QTest::newRow("trailing blank") << "True " << false;
-        QTest::newRow("empty") << "" << false;
-    }
-
-    void onlyExactTrueRemembers()
-    {
-        QFETCH(QString, stored);
-        QFETCH(bool, filled);
-        exec(QStringLiteral("UPDATE AYAR SET BENI_HATIRLA = '%1', KULLANICI = 'admin', SIFRE = 'admin'").arg(stored));
         commitAndEnd();
+        QCOMPARE(scalar(QStringLiteral("SELECT COALESCE(KULLANICI, '') || '/' || COALESCE(SIFRE, '') FROM AYAR")).toString(),
+                 QStringLiteral("/"));
+        const QString personal = ui::personalFolder();
+        const QFileInfo store(personal + QStringLiteral("/hatirla.json"));
+        QCOMPARE(store.exists(), tick);
+        if (tick) {
+            QCOMPARE(int(store.permissions() & ~(QFile::ReadUser | QFile::WriteUser)),
+                     int(QFile::ReadOwner | QFile::WriteOwner));
+            QCOMPARE(int(QFileInfo(personal).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther)), 0);
+        }
+
         startProgram();
-        TF_Giris login(nullptr);
-        QCOMPARE(login.cxTextEdit1->text().isEmpty(), !filled);
+        {
+            TF_Giris again(nullptr);
+            QCOMPARE(again.cxTextEdit1->text(), tick ? QStringLiteral("admin") : QString());
+            QCOMPARE(again.cxTextEdit2->text(), tick ? QStringLiteral("admin") : QString());
+            QCOMPARE(again.cxDBCheckBox1->isChecked(), tick);
+            // Cleared at the next login, it is forgotten.
+            if (tick) {
+                again.cxDBCheckBox1->click();
+                logIn(&again);
+                QVERIFY(!QFileInfo::exists(store.filePath()));
+            }
+        }
+        QVERIFY(m_dialogs->shown.isEmpty());
+
+        // Another person, at another computer, is offered nothing.
+        if (tick) {
+            commitAndEnd();
+            startProgram();
+            {
+                TF_Giris first(nullptr);
+                first.cxDBCheckBox1->click();
+                logIn(&first);
+            }
+            commitAndEnd();
+            QVERIFY(QDir(personal).removeRecursively());
+            startProgram();
+            TF_Giris other(nullptr);
+            QCOMPARE(other.cxTextEdit1->text(), QString());
+            QCOMPARE(other.cxTextEdit2->text(), QString());
+        }
     }
 
     void databaseList_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("exists");
-        QTest::addColumn<bool>("connects");
         QTest::addColumn<int>("entries");
-        QTest::newRow("missing") << QByteArray() << false << false << 0;
-        QTest::newRow("empty") << QByteArray() << true << false << 0;
-        QTest::newRow("two lines, LF") << QByteArray("@DB@\nsunucu:/yok.fdb\n") << true << true << 2;
-        QTest::newRow("two lines, CR") << QByteArray("@DB@\rsunucu:/yok.fdb") << true << true << 2;
-        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF@DB@\r\n") << true << true << 1;
-        QTest::newRow("unreachable first") << QByteArray("/yok/böyle/bir.fdb\r\n@DB@\r\n") << true << false << 2;
-        QTest::newRow("no server listening") << QByteArray("127.0.0.1/1:/yok.fdb\r\n") << true << false << 1;
-        QTest::newRow("Turkish folder, UTF-8") << QByteArray("@TR@\r\n") << true << true << 1;
-        QTest::newRow("Turkish folder, 1254") << QByteArray("@TR1254@\r\n") << true << true << 1;
+        // Empty: it connects. Otherwise the reason told after "Database bağlantısı kurulamadı".
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << false << 0 << "Database.txt bulunamadı";
+        QTest::newRow("empty") << QByteArray() << true << 0 << "Database.txt boş";
+        QTest::newRow("two lines, LF") << QByteArray("@DB@\nsunucu:/yok.fdb\n") << true << 2 << "";
+        QTest::newRow("two lines, CR") << QByteArray("@DB@\rsunucu:/yok.fdb") << true << 2 << "";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF@DB@\r\n") << true << 1 << "";
+        QTest::newRow("unreachable first") << QByteArray("/yok/böyle/bir.fdb\r\n@DB@\r\n") << true << 2 << "dosya yok ya da yol yanlış";
+        QTest::newRow("no server listening") << QByteArray("127.0.0.1/1:/yok.fdb\r\n") << true << 1 << "sunucusuna ulaşılamadı";
+        QTest::newRow("not a database") << QByteArray("@DIR@/Database.txt\r\n") << true << 1 << "bir Firebird veritabanı değil";
+        QTest::newRow("a folder") << QByteArray("@DIR@/ini\r\n") << true << 1 << "bir Firebird veritabanı değil";
+        QTest::newRow("open in another program") << QByteArray("@HELD@\r\n") << true << 1 << "başka bir program tarafından açık";
+        QTest::newRow("Turkish folder, UTF-8") << QByteArray("@TR@\r\n") << true << 1 << "";
+        QTest::newRow("Turkish folder, 1254") << QByteArray("@TR1254@\r\n") << true << 1 << "";
     }
 
     void databaseList()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
-        QFETCH(bool, connects);
         QFETCH(int, entries);
+        QFETCH(QString, reason);
+        const bool connects = reason.isEmpty();
         QFile::remove(m_dir->filePath(QStringLiteral("Database.txt")));
         if (content.contains("@TR")) {
             // A book in a folder whose name has Turkish letters; file names are UTF-8 here.
@@ -186,6 +209,24 @@ private slots:
             m_db = moved;
             content.replace("@TR1254@", fb::cp1254::encode(m_db, QString())).replace("@TR@", m_db.toUtf8());
         }
+        QDir(m_dir->path()).mkdir(QStringLiteral("ini"));
+        content.replace("@DIR@", m_dir->path().toUtf8());
+        // Another program on this computer holds the book open (embedded: one process at a time).
+        QProcess holder;
+        if (content.contains("@HELD@")) {
+            content.replace("@HELD@", m_db.toUtf8());
+            holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), m_db});
+            QVERIFY(holder.waitForStarted());
+            holder.write("SELECT 'ACIK' FROM RDB$DATABASE;\n");
+            while (!holder.readAllStandardOutput().contains("ACIK"))
+                QVERIFY2(holder.waitForReadyRead(20000), qPrintable(QString::fromUtf8(holder.readAllStandardError())));
+        }
+        const auto closeHolder = qScopeGuard([&] {
+            if (holder.state() != QProcess::NotRunning) {
+                holder.closeWriteChannel();
+                holder.waitForFinished(10000);
+            }
+        });
         if (exists)
             writeDatabaseList(content.replace("@DB@", m_db.toUtf8()));
         startProgram();
@@ -201,20 +242,13 @@ private slots:
             QVERIFY(m_dialogs->shown.isEmpty());
             return;
         }
-        QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
-        // Then the tables cannot open either: the report says the connection could not be made
-        // (never that it broke), and why, in Turkish before Firebird's own text.
-        QCOMPARE(m_dialogs->errors.size(), 1);
-        const QString error = m_dialogs->errors.first();
+        // One box: the sentence, then why in Turkish; the engine's words only in the details.
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        const QString error = m_dialogs->shown.first();
+        QVERIFY2(error.startsWith(TF_Giris::kNoConnection + QStringLiteral(": ")) && error.contains(reason), qPrintable(error));
         QVERIFY(!error.contains(QStringLiteral("koptu")));
-        if (content.isEmpty()) {
-            QVERIFY2(error.contains(QStringLiteral("Database.txt")), qPrintable(error));
-        } else {
-            QVERIFY2(error.startsWith(QStringLiteral("Veritabanına bağlanılamadı: ")), qPrintable(error));
-            QVERIFY(!error.contains(QStringLiteral("koptu")));
-            QVERIFY(error.contains(content.startsWith("127") ? QStringLiteral("sunucusuna ulaşılamadı")
-                                                            : QStringLiteral("dosyası açılamadı")));
-        }
+        QVERIFY2(!error.contains(QStringLiteral("I/O error")) && !error.contains(QStringLiteral("Error while")), qPrintable(error));
+        m_dialogs->shown.clear();
         m_dialogs->errors.clear();
         login.cxTextEdit1->setText(QStringLiteral("admin"));
         login.cxButton1->click();
@@ -222,6 +256,52 @@ private slots:
         QVERIFY(m_dialogs->errors.first().startsWith(entries <= 1 ? QStringLiteral("Veritabanı bağlantısı yok")
                                                                   : QStringLiteral("Seçilen veritabanına bağlantı yok")));
         QVERIFY(!login.loggedIn());
+    }
+
+    // Files that are not what they seem never hang the login: a FIFO is not opened, a huge file is
+    // not read, and a long list of books is shown at once.
+    void oddDatabaseListFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "sıradan bir dosya değil";
+        QTest::newRow("device") << "device" << "sıradan bir dosya değil";
+        QTest::newRow("too large") << "large" << "çok büyük";
+        QTest::newRow("many books") << "many" << "";
+    }
+
+    void oddDatabaseListFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString list = m_dir->filePath(QStringLiteral("Database.txt"));
+        QFile::remove(list);
+        if (kind == QStringLiteral("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+        } else if (kind == QStringLiteral("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), list));
+        } else if (kind == QStringLiteral("large")) {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(100 * 1024 * 1024));
+        } else {
+            // Just under the size limit, each title distinct: the titles take linear time.
+            QByteArray lines = m_db.toUtf8() + "\r\n";
+            for (int i = 0; lines.size() < TF_Giris::kMaxDatabaseListBytes - 32; ++i)
+                lines += "/d/" + QByteArray::number(i) + "\n";
+            writeDatabaseList(lines);
+        }
+        startProgram();
+        TF_Giris login(nullptr);
+        if (reason.isEmpty()) {
+            QVERIFY(login.cxComboBox1->count() > 100000);
+            QVERIFY(dm->IBDatabase->isConnected());
+            return;
+        }
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY2(m_dialogs->shown.first().startsWith(TF_Giris::kNoConnection) && m_dialogs->shown.first().contains(reason),
+                 qPrintable(m_dialogs->shown.first()));
+        QCOMPARE(login.cxComboBox1->count(), 0);
     }
 
     // A failed connection is told once: leaving with "Çıkış" reports nothing more.
@@ -265,10 +345,9 @@ private slots:
             QCOMPARE(accounts(), 0);
 
             login.cxComboBox1->setCurrentIndex(1);
-            QCOMPARE(m_dialogs->shown.value(0), QStringLiteral("Database bağlantısı kurulamadı"));
             QVERIFY(!dm->IBDatabase->isConnected());
             QCOMPARE(m_dialogs->errors.size(), 1);
-            QVERIFY(m_dialogs->errors.first().startsWith(QStringLiteral("Veritabanına bağlanılamadı: ")));
+            QVERIFY(m_dialogs->errors.first().startsWith(TF_Giris::kNoConnection + QStringLiteral(": ")));
 
             login.cxComboBox1->setCurrentIndex(2);
             QCOMPARE(dm->IBDatabase->databaseName(), second);
@@ -636,6 +715,16 @@ private:
     void commitAndEnd()
     {
         delete dm;
+    }
+
+    QVariant scalar(const QString &sql)
+    {
+        fb::Connection other;
+        other.setDatabaseName(m_db);
+        fb::Statement statement(&other, sql);
+        statement.open();
+        statement.fetch();
+        return statement.value(0);
     }
 
     // Another user's change, committed at once.

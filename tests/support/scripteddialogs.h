@@ -28,7 +28,12 @@ public:
             return std::nullopt;
         return inputs.takeFirst();
     }
-    std::optional<QString> fileName(QWidget *, bool, const QString &caption, const QString &, const QString &) override
+    int choice(QWidget *, const QString &text, const QStringList &) override
+    {
+        shown << text;
+        return choices.isEmpty() ? -1 : choices.takeFirst();
+    }
+    std::optional<QString> fileName(QWidget *, bool, const QString &caption, const QString &, const QString &, bool) override
     {
         shown << caption;
         if (fileNames.isEmpty())
@@ -42,15 +47,19 @@ public:
             return std::nullopt;
         return fileNames.takeFirst();
     }
-    void error(QWidget *, const QString &text) override
+    void error(QWidget *, const QString &text, const QString &detail) override
     {
         shown << text;
         errors << text;
+        details << detail;
     }
 
     QStringList shown;
     QStringList errors;
+    QStringList details;
     QList<bool> answers;
+    // Answers to choice(): the index of the button pressed; -1 (and the default) is Escape.
+    QList<int> choices;
     QStringList inputs;
     QStringList fileNames;
 };
