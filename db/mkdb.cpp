@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     parser.process(app);
     int result = run(parser);
     // The engine's service threads must be gone before the library is unloaded at exit.
-    fb::shutdownClient();
+    //XX fb::shutdownClient();
     // A scheduled run reads the exit code: output that could not be written is a failure too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         result = 1;

@@ -425,9 +425,14 @@ void TL_Cari::batchStatementClick()
                             : ui::dialogs().directory(this, QStringLiteral("Ekstrelerin yazılacağı klasör"));
     if (!target)
         return;
-    const int written = writeBatchStatements(this, *m_statement, m_batch, *target);
-    if (written >= 0)
-        ui::dialogs().plainMessage(this, QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(*target));
+    int skipped = 0;
+    const int written = writeBatchStatements(this, *m_statement, m_batch, *target, &skipped);
+    if (written < 0)
+        return;
+    QString told = QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(*target);
+    if (skipped > 0)
+        told += QStringLiteral("\n%1 cari, dosyası zaten olduğu için atlandı.").arg(skipped);
+    ui::dialogs().plainMessage(this, told);
 }
 
 void TL_Cari::ToolButton28Click()

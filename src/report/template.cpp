@@ -426,6 +426,35 @@ QString Template::uniqueName(const QString &prefix) const
     }
 }
 
+QStringList Template::dataSetNames() const
+{
+    static const QRegularExpression reference(QStringLiteral("\\b(ds_\\w+)\\s*\\."));
+    QStringList names;
+    QList<QDomElement> stack{root()};
+    while (!stack.isEmpty()) {
+        const QDomElement element = stack.takeLast();
+        if (element.isNull())
+            continue;
+        const QDomNamedNodeMap attributes = element.attributes();
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            if (attribute.name() == QLatin1String("DataSetName") || attribute.name() == QLatin1String("DataSet")) {
+                if (!attribute.value().isEmpty() && !names.contains(attribute.value()))
+                    names.append(attribute.value());
+                continue;
+            }
+            for (auto it = reference.globalMatch(attribute.value()); it.hasNext();) {
+                const QString name = it.next().captured(1);
+                if (!names.contains(name))
+                    names.append(name);
+            }
+        }
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            stack.append(child);
+    }
+    return names;
+}
+
 QDomElement Template::findByName(const QString &name) const
 {
     QList<QDomElement> stack{root()};

@@ -88,6 +88,8 @@ public:
     QDomElement addMemo(QDomElement &band, const QRectF &rect, const QString &text);
     // A name no object of the report has yet: prefix followed by a number.
     QString uniqueName(const QString &prefix) const;
+    // The data sources the bands and expressions read ("ds_1", "ds_2"), in no set order.
+    QStringList dataSetNames() const;
     QDomElement findByName(const QString &name) const;
 
 private:

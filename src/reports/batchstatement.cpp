@@ -3,10 +3,12 @@
 #include <data/u_dm.h>
 #include <fb/error.h>
 #include <report/prepared.h>
+#include <ui/dialogs.h>
 #include <ui/modal.h>
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,6 +18,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 bool askBatchOptions(QWidget *parent, BatchOptions &options)
 {
@@ -61,30 +70,131 @@ QString statementFileName(const QString &code, const QString &name)
     return file.left(150) + QStringLiteral(".pdf");
 }
 
-int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOptions &options, const QString &target)
+QStringList uniqueFileNames(const QStringList &names)
+{
+    // Compared without letter case: the folder may be copied to a disk that ignores it. A number
+    // added never takes another account's own name.
+    QSet<QString> own;
+    for (const QString &name : names)
+        own.insert(name.toLower());
+    QSet<QString> taken;
+    QStringList unique;
+    for (const QString &name : names) {
+        QString chosen = name;
+        for (int n = 2; taken.contains(chosen.toLower()) || (chosen != name && own.contains(chosen.toLower())); ++n)
+            chosen = QStringLiteral("%1 (%2).pdf").arg(name.chopped(4)).arg(n);
+        taken.insert(chosen.toLower());
+        unique.append(chosen);
+    }
+    return unique;
+}
+
+namespace {
+
+// A new, empty file beside path, for a document that replaces path only once it is whole.
+QString fileBeside(const QString &path)
+{
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.velkora-XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
+    return file.fileName();
+}
+
+void replaceWith(const QString &written, const QString &path)
+{
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(written);
+        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, reason));
+    }
+}
+
+// "Üzerine yaz" / "Atla" / "İptal" for the statements whose files are there already.
+enum class Existing { Overwrite, Skip, Cancel };
+Existing askAboutExisting(QWidget *parent, const QStringList &existing)
+{
+    QStringList shown = existing.mid(0, 10);
+    if (existing.size() > shown.size())
+        shown << QStringLiteral("… ve %1 dosya daha").arg(existing.size() - shown.size());
+    const int chosen = ui::dialogs().choice(
+        parent,
+        QStringLiteral("Klasörde %1 ekstrenin dosyası zaten var:\n\n%2\n\nBu dosyaların üzerine yazılsın mı, yoksa bu "
+                       "cariler atlansın mı?").arg(existing.size()).arg(shown.join(u'\n')),
+        {QStringLiteral("Üzerine yaz"), QStringLiteral("Atla"), QStringLiteral("İptal")});
+    return chosen == 0 ? Existing::Overwrite : chosen == 1 ? Existing::Skip : Existing::Cancel;
+}
+
+}
+
+int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOptions &options, const QString &target,
+                         int *skippedExisting)
 {
     db::Query *accounts = dm->Q_Cari;
     accounts->fetchAll();
     const int count = accounts->fetchedCount();
     const int keep = accounts->currentRow();
+    const auto restoreRow = qScopeGuard([&] { accounts->moveTo(keep); });
+
+    // A PDF per account: every name is known, made unique and checked against the folder before
+    // anything is written.
+    QStringList names;
+    QSet<int> skipped;
+    if (!options.onePdf) {
+        for (int row = 0; row < count; ++row)
+            names << statementFileName(accounts->fieldByName(QStringLiteral("CARI_KODU"))->valueAt(row).toString(),
+                                       accounts->fieldByName(QStringLiteral("CARI_ADI"))->valueAt(row).toString());
+        names = uniqueFileNames(names);
+        QStringList existing;
+        QList<int> existingRows;
+        for (int row = 0; row < count; ++row) {
+            if (QFileInfo::exists(QDir(target).filePath(names.at(row)))) {
+                existing << names.at(row);
+                existingRows << row;
+            }
+        }
+        if (!existing.isEmpty()) {
+            const Existing answer = askAboutExisting(parent, existing);
+            if (answer == Existing::Cancel)
+                return -1;
+            if (answer == Existing::Skip)
+                skipped = QSet<int>(existingRows.begin(), existingRows.end());
+        }
+    }
+    if (skippedExisting)
+        *skippedExisting = int(skipped.size());
+
     QProgressDialog progress(QStringLiteral("Ekstreler hazırlanıyor…"), QStringLiteral("İptal"), 0, count, parent);
     progress.setWindowTitle(QStringLiteral("Toplu Ekstre"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    // One PDF is written statement by statement, so memory stays flat however many there are.
+    // One PDF is written statement by statement, so memory stays flat however many there are; it
+    // takes the chosen file's place only when whole.
     std::unique_ptr<report::PdfBook> book;
-    if (options.onePdf)
-        book = std::make_unique<report::PdfBook>(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
-    QStringList written;
+    QString partial;
+    if (options.onePdf) {
+        partial = fileBeside(target);
+        book = std::make_unique<report::PdfBook>(partial, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
+    }
+    // Files this run made where none was: a cancel removes them, and nothing else.
+    QStringList created;
+    const auto undo = [&] {
+        book.reset();
+        if (!partial.isEmpty())
+            QFile::remove(partial);
+        for (const QString &file : std::as_const(created))
+            QFile::remove(file);
+    };
     int statements = 0;
-    bool cancelled = false;
     try {
         for (int row = 0; row < count; ++row) {
             progress.setValue(row);
             if (progress.wasCanceled()) {
-                cancelled = true;
-                break;
+                undo();
+                return -1;
             }
+            if (skipped.contains(row))
+                continue;
             accounts->moveTo(row);
             source.prepare(options.period);
             if (options.skipQuiet && dm->dataset2->rowCount() == 0)
@@ -94,31 +204,25 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
                 dm->Report->appendTo(*book);
                 continue;
             }
-            const QString file = QDir(target).filePath(
-                statementFileName(dm->Q_CariCARI_KODU->asString(), dm->Q_CariCARI_ADI->asString()));
-            dm->Report->exportPdf(file);
-            written << file;
+            const QString file = QDir(target).filePath(names.at(row));
+            const bool existed = QFileInfo::exists(file);
+            partial = fileBeside(file);
+            dm->Report->exportPdf(partial);
+            replaceWith(partial, file);
+            partial.clear();
+            if (!existed)
+                created << file;
         }
-        if (book && !cancelled)
+        if (book) {
             book->finish();
+            book.reset();
+            replaceWith(partial, target);
+            partial.clear();
+        }
     } catch (...) {
-        book.reset();
-        if (options.onePdf)
-            QFile::remove(target);
-        for (const QString &file : written)
-            QFile::remove(file);
-        accounts->moveTo(keep);
+        undo();
         throw;
     }
     progress.setValue(count);
-    accounts->moveTo(keep);
-    if (cancelled) {
-        book.reset();
-        if (options.onePdf)
-            QFile::remove(target);
-        for (const QString &file : written)
-            QFile::remove(file);
-        return -1;
-    }
     return statements;
 }

@@ -7,6 +7,7 @@
 #include <fb/error.h>
 #include <report/error.h>
 #include <report/prepared.h>
+#include <report/template.h>
 #include <reports/batchstatement.h>
 #include <reports/statement.h>
 #include <ui/look.h>
@@ -36,8 +37,12 @@ int run(const QCommandLineParser &parser)
     const QString output = parser.value(QStringLiteral("o"));
     if (book.isEmpty() || parser.value(QStringLiteral("template")).isEmpty() || output.isEmpty())
         throw fb::Error(QStringLiteral("--db, --template ve -o gerekli; ayrıntı için --help."));
-    if (!QFileInfo::exists(templatePath))
+    // What the template is decides what the options may ask of it: a statement reads the
+    // vouchers (ds_2), the account list does not.
+    report::Template tpl;
+    if (!tpl.load(templatePath))
         throw fb::Error(QStringLiteral("Rapor şablonu bulunamadı: %1").arg(templatePath));
+    const bool statementTemplate = tpl.dataSetNames().contains(QStringLiteral("ds_2"));
     StatementPeriod period;
     if (parser.isSet(QStringLiteral("from")) || parser.isSet(QStringLiteral("to"))) {
         period.from = parser.isSet(QStringLiteral("from")) ? parseDate(parser.value(QStringLiteral("from"))) : QDate(1900, 1, 1);
@@ -45,6 +50,17 @@ int run(const QCommandLineParser &parser)
         if (period.to < period.from)
             throw fb::Error(QStringLiteral("Dönemin sonu başından önce."));
     }
+
+    const bool one = parser.isSet(QStringLiteral("account"));
+    const bool all = parser.isSet(QStringLiteral("all"));
+    if (one && all)
+        throw fb::Error(QStringLiteral("--account ile --all birlikte verilemez."));
+    if (statementTemplate && !one && !all)
+        throw fb::Error(QStringLiteral("%1 bir cari ekstresi şablonu: hangi carinin ekstresi olduğunu --account KOD ile "
+                                       "ya da bütün cariler için --all ile verin.").arg(templatePath));
+    if (!statementTemplate && (one || all))
+        throw fb::Error(QStringLiteral("%1 bir liste şablonu (cari hareketlerini okumuyor): --account ve --all yalnız "
+                                       "ekstre şablonuyla verilir.").arg(templatePath));
 
     dm = new Tdm(nullptr);
     dm->IBDatabase->setDatabaseName(book);
@@ -54,10 +70,7 @@ int run(const QCommandLineParser &parser)
     dm->Q_CariHareket->setSelectSql(TL_Cari::kTransactionsOrdered);
     dm->Q_Cari->open();
 
-    const bool one = parser.isSet(QStringLiteral("account"));
-    const bool all = parser.isSet(QStringLiteral("all"));
-    if (one && all)
-        throw fb::Error(QStringLiteral("--account ile --all birlikte verilemez."));
+
     StatementSource source(nullptr);
     source.setTemplate(templatePath);
     if (all) {
@@ -115,5 +128,8 @@ int main(int argc, char **argv)
     }
     delete dm;
     fb::shutdownClient();
+    // A scheduled run reads the exit code: output that could not be written is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        result = 1;
     return result;
 }

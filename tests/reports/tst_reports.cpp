@@ -24,7 +24,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -307,6 +309,79 @@ private slots:
         QVERIFY(pdfText(target + QStringLiteral("/C2 ABC GIDA.pdf")).contains(QStringLiteral("1.500,50")));
     }
 
+    // A PDF per account never loses a file of the user's: one already there is replaced only when
+    // the user says so and only by a whole statement, skipped, or left alone on "İptal"; a cancel
+    // removes only what the run made. Accounts whose names would give one file get one each.
+    void batchStatementsKeepTheUsersFiles_data()
+    {
+        QTest::addColumn<int>("choice");       // at the question: 0 overwrite, 1 skip, -1 Escape
+        QTest::addColumn<int>("cancelAt");     // the progress cancelled at this row; -1 never
+        QTest::addColumn<bool>("userFileKept");
+        QTest::addColumn<int>("written");      // -1: cancelled, no message
+        QTest::newRow("overwrite") << 0 << -1 << false << 6;
+        QTest::newRow("skip") << 1 << -1 << true << 5;
+        QTest::newRow("Escape at the question") << -1 << -1 << true << -1;
+        QTest::newRow("cancelled while writing") << 0 << 2 << true << -1;
+    }
+
+    void batchStatementsKeepTheUsersFiles()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, cancelAt);
+        QFETCH(bool, userFileKept);
+        QFETCH(int, written);
+        // Same code and name twice; a name that differs only where "/" becomes "_".
+        m_app->addAccount(QStringLiteral("C1"), QStringLiteral("ALİ ŞEN"));
+        m_app->exec(QStringLiteral("UPDATE CARI SET CARI_ADI = 'AKIN/YAPI' WHERE CARI_KODU = 'C4'"));
+        m_app->addAccount(QStringLiteral("C4"), QStringLiteral("AKIN_YAPI"));
+        const QString target = m_app->folder() + QStringLiteral("/ekstreler");
+        QVERIFY(QDir().mkpath(target));
+        const QString users = target + QStringLiteral("/C2 ABC GIDA.pdf");
+        {
+            QFile file(users);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kullanıcının kendi dosyası");
+        }
+        TL_Cari list(nullptr);
+        m_app->dialogs().fileNames = {target};
+        m_app->dialogs().choices = {choice};
+        ui::queueModalHandler([](QDialog *options) {
+            options->findChild<QRadioButton *>(QStringLiteral("perAccount"))->setChecked(true);
+            options->accept();
+        });
+        QTimer canceller;
+        if (cancelAt >= 0) {
+            connect(&canceller, &QTimer::timeout, [&] {
+                for (QWidget *window : QApplication::topLevelWidgets()) {
+                    auto *progress = qobject_cast<QProgressDialog *>(window);
+                    if (progress && progress->value() >= cancelAt)
+                        progress->cancel();
+                }
+            });
+            canceller.start(0);
+        }
+        list.batchStatementButton->click();
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        QVERIFY2(m_app->dialogs().shown.join(u'\n').contains(QStringLiteral("C2 ABC GIDA.pdf")),
+                 qPrintable(m_app->dialogs().shown.join(u'\n')));
+        QFile user(users);
+        QVERIFY(user.open(QIODevice::ReadOnly));
+        const QByteArray content = user.readAll();
+        QCOMPARE(content == "kullanıcının kendi dosyası", userFileKept);
+        if (!userFileKept)
+            QVERIFY(content.startsWith("%PDF") && content.trimmed().endsWith("%%EOF"));
+        const QStringList files = QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (written < 0) {
+            QCOMPARE(files, QStringList{QStringLiteral("C2 ABC GIDA.pdf")});
+            return;
+        }
+        QVERIFY(m_app->dialogs().shown.last().startsWith(QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(target)));
+        QCOMPARE(m_app->dialogs().shown.last().contains(QStringLiteral("atlandı")), choice == 1);
+        QCOMPARE(files, (QStringList{QStringLiteral("C1 ALİ ŞEN (2).pdf"), QStringLiteral("C1 ALİ ŞEN.pdf"),
+                                     QStringLiteral("C2 ABC GIDA.pdf"), QStringLiteral("C3 ABD MOBİLYA.pdf"),
+                                     QStringLiteral("C4 AKIN_YAPI (2).pdf"), QStringLiteral("C4 AKIN_YAPI.pdf")}));
+    }
+
     // velkora-report renders from the command line what the preview shows; errors exit non-zero
     // with the reason.
     void commandLineRenderer()
@@ -360,6 +435,20 @@ private slots:
         QCOMPARE(run({QStringLiteral("--template"), extre, QStringLiteral("--account"), QStringLiteral("K1"), QStringLiteral("--from"),
                       QStringLiteral("31.02.2026"), QStringLiteral("-o"), one}, &errors), 1);
         QVERIFY2(errors.contains(QStringLiteral("bir tarih değil")), qPrintable(errors));
+
+        // A template that does not fit the options is refused, nothing written: a statement needs
+        // an account or all of them, the list takes neither.
+        const QString liste = QStringLiteral(VELKORA_SOURCE_DIR "/rapor/CariListe.fr3");
+        const QString wrong = m_app->folder() + QStringLiteral("/yanlis.pdf");
+        const QList<std::pair<QStringList, QString>> mismatches = {
+            {{QStringLiteral("--template"), extre}, QStringLiteral("bir cari ekstresi şablonu")},
+            {{QStringLiteral("--template"), liste, QStringLiteral("--all")}, QStringLiteral("bir liste şablonu")},
+            {{QStringLiteral("--template"), liste, QStringLiteral("--account"), QStringLiteral("K1")}, QStringLiteral("bir liste şablonu")}};
+        for (const auto &[args, reason] : mismatches) {
+            QCOMPARE(run(args + QStringList{QStringLiteral("-o"), wrong}, &errors), 1);
+            QVERIFY2(errors.contains(reason), qPrintable(errors));
+            QVERIFY(!QFile::exists(wrong));
+        }
     }
 
     void shippedTemplatesPrintToPdf()

@@ -1,0 +1,203 @@
+// The command-line programs as a scheduled job runs them: exit code, output, files.
+#include <testdb.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// env: variables set for the child (an empty value removes one).
+Run run(const QString &program, const QStringList &args, const QMap<QString, QString> &env = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.constBegin(); it != env.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            environment.remove(it.key());
+        else
+            environment.insert(it.key(), it.value());
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELKORA_BIN_DIR "/") + program, args);
+    Run result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = QStringLiteral("<hung>");
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+}
+
+class TestTools : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_book = testing::freshDatabase(m_dir->path());
+    }
+
+    void cleanup() { m_dir.reset(); }
+
+    // Backup and restore end with exit code 0 and their line on a redirected output, every time:
+    // the engine's threads are gone before the program is.
+    void backupAndRestoreEndCleanly()
+    {
+        for (int i = 0; i < 8; ++i) {
+            const QString backup = m_dir->filePath(QStringLiteral("yedek%1.fbk").arg(i));
+            const Run saved = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--backup"), m_book, backup});
+            QVERIFY2(saved.exitCode == 0 && saved.out.startsWith(QStringLiteral("Yedeklendi: ")),
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(saved.exitCode).arg(saved.out, saved.err)));
+            const QString restored = m_dir->filePath(QStringLiteral("geri%1.fdb").arg(i));
+            const Run back = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--restore"), backup, restored});
+            QVERIFY2(back.exitCode == 0 && back.out.startsWith(QStringLiteral("Geri yüklendi: ")),
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(back.exitCode).arg(back.out, back.err)));
+        }
+    }
+
+    // A damaged backup is refused in one Turkish sentence that says what is wrong; the engine's
+    // terminal prompt never shows, its lines only with --verbose.
+    void damagedBackupIsToldInTurkish_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut short") << "cut" << "bir Firebird yedeği değil ya da bozuk";
+        QTest::newRow("damaged in the middle") << "middle" << "yedek dosyası bozuk ya da eksik";
+    }
+
+    void damagedBackupIsToldInTurkish()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        const QString backup = m_dir->filePath(QStringLiteral("yedek.fbk"));
+        QCOMPARE(run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--backup"), m_book, backup}).exitCode, 0);
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (damage == QStringLiteral("cut")) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else {
+            QVERIFY(file.seek(file.size() / 2));
+            file.write(QByteArray(4000, '\x5a'));
+        }
+        file.close();
+        const QString target = m_dir->filePath(QStringLiteral("hedef.fdb"));
+        for (const bool verbose : {false, true}) {
+            QStringList args{QStringLiteral("--restore"), backup, target};
+            if (verbose)
+                args << QStringLiteral("--verbose");
+            const Run refused = run(QStringLiteral("velkora-mkdb"), args);
+            QCOMPARE(refused.exitCode, 1);
+            QVERIFY2(refused.err.startsWith(QStringLiteral("Geri yükleme yapılamadı: ")) && refused.err.contains(reason),
+                     qPrintable(refused.err));
+            QVERIFY2(!(refused.out + refused.err).contains(QStringLiteral("Press return")), qPrintable(refused.out));
+            QCOMPARE(refused.err.contains(QStringLiteral("gbak")), verbose);
+            QVERIFY(!QFile::exists(target));
+        }
+    }
+
+    // The embedded engine's lock folder is the user's alone: made private, taken from the
+    // session's runtime folder, and refused when someone else could reach it.
+    void lockFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("made anew") << "none" << true;
+        QTest::newRow("runtime folder") << "runtime" << true;
+        QTest::newRow("open to others") << "open" << false;
+        QTest::newRow("a link") << "link" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+    }
+
+    void lockFolderIsPrivate()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, works);
+        const QString tmp = m_dir->filePath(QStringLiteral("tmp"));
+        const QString runtime = m_dir->filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(tmp));
+        const QString folder = tmp + QStringLiteral("/velkora-firebird-%1").arg(::getuid());
+        if (setup == QStringLiteral("runtime")) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(::chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
+        } else if (setup == QStringLiteral("open")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        } else if (setup == QStringLiteral("link")) {
+            QVERIFY(QDir().mkpath(runtime));
+            QVERIFY(QFile::link(runtime, folder));
+        } else if (setup == QStringLiteral("foreign")) {
+            if (::getuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+            QVERIFY(::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
+        }
+        const QString book = m_dir->filePath(QStringLiteral("kilit.fdb"));
+        const Run made = run(QStringLiteral("velkora-mkdb"), {book},
+                             {{QStringLiteral("FIREBIRD_LOCK"), QString()}, {QStringLiteral("TMPDIR"), tmp},
+                              {QStringLiteral("XDG_RUNTIME_DIR"), setup == QStringLiteral("runtime") ? runtime : QString()}});
+        QVERIFY2((made.exitCode == 0) == works, qPrintable(made.err));
+        if (!works) {
+            QVERIFY2(made.err.contains(QStringLiteral("kilit klasörü kullanılamıyor")), qPrintable(made.err));
+            QVERIFY(!QFile::exists(book));
+            return;
+        }
+        const QString used = setup == QStringLiteral("runtime") ? runtime + QStringLiteral("/velkora-firebird") : folder;
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(used).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        QVERIFY(!QDir(used).isEmpty());  // the engine's lock files are there
+    }
+
+    // A template that is no regular file (a FIFO, a device) is refused at once, not read forever.
+    void reportRefusesOddTemplates_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+    }
+
+    void reportRefusesOddTemplates()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir->filePath(QStringLiteral("sablon.fr3"));
+        if (kind == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        const Run refused = run(QStringLiteral("velkora-report"),
+                                {QStringLiteral("--db"), m_book, QStringLiteral("--template"), path, QStringLiteral("--all"),
+                                 QStringLiteral("-o"), m_dir->filePath(QStringLiteral("x.pdf"))});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("sıradan bir dosya değil")), qPrintable(refused.err));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_book;
+};
+
+QTEST_GUILESS_MAIN(TestTools)
+#include "tst_tools.moc"
