@@ -173,8 +173,8 @@ int main(int argc, char **argv)
                                  QStringLiteral("Oluşturulacak .fdb dosyası; --backup VERİTABANI YEDEK; --restore YEDEK YENİ"));
     parser.process(app);
     int result = run(parser);
-    // The engine's service threads must be gone before the library is unloaded at exit.
-    //XX fb::shutdownClient();
+    // The engine's threads end before its library is unloaded at exit.
+    fb::shutdownClient();
     // A scheduled run reads the exit code: output that could not be written is a failure too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         result = 1;

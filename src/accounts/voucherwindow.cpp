@@ -2,6 +2,7 @@
 
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <db/field.h>
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
@@ -124,6 +125,12 @@ void VoucherWindow::cxButton2Click()
     // Typed text the editor could not take as an amount: the field still holds an older value.
     if (const QString problem = ui::inputProblem(cxDBTextEdit2); !problem.isEmpty()) {
         refuseAmount(problem);
+        return;
+    }
+    // A zero records nothing, as a blank would not; a negative amount is a correction and stays.
+    if (const db::Field *amount = dm->Q_CariHareket->findField(QString::fromLatin1(m_kind.amountField));
+        amount && amount->asFloat() == 0) {
+        refuseAmount(QStringLiteral("Tutar sıfır olamaz: sıfır tutarlı bir fiş hiçbir şey kaydetmez."));
         return;
     }
     dm->Q_CariHareket->edit();

@@ -173,11 +173,31 @@ QString Field::editText() const
     return displayText();
 }
 
+int Field::decimals() const
+{
+    if (m_type != FieldType::Float || m_displayFormat.isEmpty())
+        return -1;
+    const qsizetype point = m_displayFormat.indexOf(u'.');
+    return point < 0 ? 0 : int(m_displayFormat.size() - point - 1);
+}
+
+QString Field::tooManyDecimals(const QString &text, int decimals)
+{
+    return QStringLiteral("\"%1\": en çok %2 ondalık basamak yazılabilir; gösterilen ve toplanan tutar aynı olsun diye "
+                          "fazlası kabul edilmez.").arg(text).arg(decimals);
+}
+
 void Field::setValue(const QVariant &value)
 {
     QVariant v = normalized(value);
     if (m_type == FieldType::Float && v.isValid() && !std::isfinite(v.toDouble()))
         throw fb::Error(QStringLiteral("\"%1\" alanına sonsuz ya da tanımsız (NaN) bir sayı yazılamaz.").arg(caption()));
+    // What is stored is what every statement and total shows: no hidden fractions of a kuruş.
+    if (const int places = decimals(); places >= 0 && v.isValid() && !v.isNull()) {
+        const double scaled = v.toDouble() * std::pow(10.0, places);
+        if (std::fabs(scaled - std::round(scaled)) > 1e-9 + 1e-12 * std::fabs(scaled))
+            throw fb::Error(caption() + QStringLiteral(": ") + tooManyDecimals(plainNumber(v.toDouble()), places));
+    }
     if (m_type == FieldType::String && v.isValid()) {
         QString text = v.toString();
         if (text.size() > m_size)

@@ -27,6 +27,10 @@ public:
     void setRequired(bool required) { m_required = required; }
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    // Decimals a number field shows and takes ("###,###,##0.00": 2); -1 when it has no format.
+    int decimals() const;
+    // "\"0,005\": en çok 2 ondalık basamak yazılabilir."
+    static QString tooManyDecimals(const QString &text, int decimals);
     QString caption() const { return m_caption.isEmpty() ? m_fieldName : m_caption; }
     void setCaption(const QString &caption) { m_caption = caption; }
     bool isNumeric() const;

@@ -3,13 +3,16 @@
 #include "client.h"
 #include "connection.h"
 #include "error.h"
+#include "threadwatch.h"
 
 #include <ibase.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <vector>
@@ -98,10 +101,23 @@ BackupService::Outcome run(bool backup, const DatabaseLocation &where, const QSt
     QStringList lines;
     bool sawFinish = false;
     Firebird::IService *service = nullptr;
+    int serviceThread = 0;
+    const auto waitForService = qScopeGuard([&] {
+        if (serviceThread)
+            waitForThreadsToEnd({serviceThread}, 5000);
+    });
     try {
         service = provider()->attachServiceManager(&status, manager.constData(), unsigned(attachSpb.size()),
                                                    reinterpret_cast<const unsigned char *>(attachSpb.constData()));
+        // In-process the service runs on a thread of its own that outlives its last line; it must
+        // be gone before anything unloads the engine (the end of the program, a shutdown).
+        const QSet<int> before = processThreads();
         service->start(&status, unsigned(startSpb.size()), reinterpret_cast<const unsigned char *>(startSpb.constData()));
+        // The service's own thread is the first one start() made; threads it starts in turn
+        // (the engine's lock and cache threads) come later and live on until the shutdown.
+        const QSet<int> started = processThreads() - before;
+        if (!started.isEmpty())
+            serviceThread = *std::min_element(started.begin(), started.end());
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> answer(32768);
         for (;;) {

@@ -120,7 +120,8 @@ void DbEdit::showField()
         return;
     clearInputProblem(this);
     setMaxLength(f->type() == db::FieldType::String ? f->size() : 32767);
-    const QString text = hasFocus() || f->dataset()->isEditing() ? f->editText() : f->displayText();
+    // Left, a number shows as the user reads it ("1.234,56"), also while its row is edited.
+    const QString text = hasFocus() ? f->editText() : f->displayText();
     if (text != this->text())
         setText(text);
 }
@@ -144,6 +145,8 @@ void DbEdit::edited(const QString &typed)
         QString problem = parsed.problem;
         if (parsed.ok && f->type() != db::FieldType::Float && parsed.value != std::trunc(parsed.value))
             problem = QStringLiteral("\"%1\" bir tam sayı değil.").arg(text.trimmed());
+        if (parsed.ok && f->decimals() >= 0 && parsed.decimals > f->decimals())
+            problem = db::Field::tooManyDecimals(text.trimmed(), f->decimals());
         if (!problem.isEmpty()) {
             showInputProblem(this, captionOf(f) + QStringLiteral(": ") + problem, parsed.incomplete);
             return;

@@ -86,9 +86,17 @@ QString csvValue(const db::Field *field, int row)
     const QVariant value = field->valueAt(row);
     if (!value.isValid() || value.isNull())
         return {};
-    if (field->type() == db::FieldType::Float)
-        return db::plainNumber(value.toDouble());
-    return field->format(value);
+    if (field->type() == db::FieldType::Float) {
+        // Amounts keep their decimals ("100,00"); no grouping, so a spreadsheet reads a number.
+        const QString pattern = field->displayFormat();
+        return pattern.isEmpty() ? db::plainNumber(value.toDouble()) : db::formatNumber(value.toDouble(), QString(pattern).remove(u','));
+    }
+    QString text = field->format(value);
+    // A spreadsheet would run such a text as a formula, quoted or not; the apostrophe keeps it text.
+    if ((field->type() == db::FieldType::String || field->type() == db::FieldType::Blob) && !text.isEmpty()
+        && QStringView(u"=+-@\t\r").contains(text.front()))
+        text.prepend(u'\'');
+    return text;
 }
 
 bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QString &path, Progress &progress)

@@ -9,13 +9,15 @@ class QWidget;
 
 namespace ui {
 
-// Says why typed input was refused without a modal box: a tooltip under the editor and a red
+// Says why typed input was refused without a modal box: the reason under the editor and a red
 // frame, until the input is right again. The editor keeps the focus and every key the user types.
 // Quiet: kept for the save to find, not shown yet (input still being typed).
 void showInputProblem(QWidget *editor, const QString &text, bool quiet = false);
 void clearInputProblem(QWidget *editor);
 // The problem an editor shows now; empty when none.
 QString inputProblem(const QWidget *editor);
+// The label that says it under the editor while it shows; nullptr when none does.
+QWidget *problemHint(const QWidget *editor);
 // The first editor under window that shows a problem, or nullptr.
 QWidget *firstInputProblem(const QWidget *window);
 

@@ -98,6 +98,7 @@ ParsedNumber parseTurkishNumber(const QString &typed)
         return refuse(QStringLiteral("\"%1\" bir sayı değil.").arg(typed.trimmed()));
     result.ok = true;
     result.value = negative ? -value : value;
+    result.decimals = int(decimals.size());
     return result;
 }
 

@@ -21,6 +21,8 @@ struct ParsedNumber
     QString problem;
     // Refused only because the last group of digits is not complete yet ("1.2" on the way to "1.234").
     bool incomplete = false;
+    // Digits after the comma that count ("1,50" has 1).
+    int decimals = 0;
 };
 // More digits than a double keeps exactly would be stored changed; they are refused.
 constexpr int kMaxNumberDigits = 15;

@@ -46,7 +46,7 @@ private slots:
         QTest::addColumn<double>("credit");
         QTest::newRow("debit, grouped") << 1 << "1.234,56" << 1334.56 << 30.0;
         QTest::newRow("credit") << 2 << "45,5" << 100.0 << 75.5;
-        QTest::newRow("amount 0 is saved") << 1 << "0" << 100.0 << 30.0;
+        QTest::newRow("negative correction") << 1 << "-10" << 90.0 << 30.0;
     }
 
     void newVoucherIsSavedAndShownWithTheDatabasesTotals()
@@ -137,16 +137,21 @@ private slots:
         QVERIFY(m_app->dialogs().shown.isEmpty());
     }
 
+    // No amount, or a zero one, records nothing: refused like a blank.
     void emptyAmountIsRefusedAndTheVoucherStaysUnsaved_data()
     {
         QTest::addColumn<QString>("amount");
-        QTest::newRow("nothing") << "";
-        QTest::newRow("blanks") << "   ";
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << "" << "Tutar zorunlu alandır";
+        QTest::newRow("blanks") << "   " << "Tutar zorunlu alandır";
+        QTest::newRow("zero") << "0" << "Tutar sıfır olamaz: sıfır tutarlı bir fiş hiçbir şey kaydetmez.";
+        QTest::newRow("zero with decimals") << "-0,00" << "Tutar sıfır olamaz: sıfır tutarlı bir fiş hiçbir şey kaydetmez.";
     }
 
     void emptyAmountIsRefusedAndTheVoucherStaysUnsaved()
     {
         QFETCH(QString, amount);
+        QFETCH(QString, message);
         TL_Cari list(nullptr);
         bool open = false;
         bool focusInAmount = false;
@@ -165,7 +170,7 @@ private slots:
         list.ToolButton5->click();
         QVERIFY(open);
         QVERIFY(focusInAmount);
-        QCOMPARE(m_app->dialogs().shown, (QStringList{QStringLiteral("Tutar zorunlu alandır"), VoucherWindow::kAbandonQuestion}));
+        QCOMPARE(m_app->dialogs().shown, (QStringList{message, VoucherWindow::kAbandonQuestion}));
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET")).toInt(), 2);
     }
 
@@ -226,6 +231,9 @@ private slots:
         QTest::newRow("infinity") << "inf" << false << 0.0 << "yalnız rakam";
         QTest::newRow("exponent") << "1e400" << false << 0.0 << "yalnız rakam";
         QTest::newRow("more than a double keeps") << "12345678901234567" << false << 0.0 << "en çok 15 basamak";
+        QTest::newRow("trailing zeros") << "1,500" << true << 1.5 << "";
+        QTest::newRow("a fraction of a kuruş") << "0,005" << false << 0.0 << "en çok 2 ondalık";
+        QTest::newRow("three decimals, grouped") << "1.234.567,891" << false << 0.0 << "en çok 2 ondalık";
     }
 
     void amountEditorInput()
@@ -273,6 +281,15 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(fb::Error, dm->Q_CariHareketBORC->setValue(QStringLiteral("abc")));
             dm->Q_CariHareket->cancel();
         }
+        // Nor do fractions of a kuruş that no statement would show.
+        dm->Q_CariHareket->append();
+        for (const double bad : {0.005, 1234567.891, -0.001})
+            QVERIFY_THROWS_EXCEPTION(fb::Error, dm->Q_CariHareketALACAK->setValue(bad));
+        for (const double good : {1234567.89, -10.0, 0.1, 9999999999999.99}) {
+            dm->Q_CariHareketALACAK->setValue(good);
+            QCOMPARE(dm->Q_CariHareketALACAK->asFloat(), good);
+        }
+        dm->Q_CariHareket->cancel();
         // Another program writing through the API is stopped by the database itself.
         for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
             fb::Connection other;

@@ -60,19 +60,42 @@ private slots:
 
     void cleanup() { m_dir.reset(); }
 
-    // Backup and restore end with exit code 0 and their line on a redirected output, every time:
-    // the engine's threads are gone before the program is.
+    // Backup and restore end with exit code 0 and their line on a redirected output, every time,
+    // also on a busy machine: the engine's service thread is gone before the program is. Several
+    // at once make the machine busy.
     void backupAndRestoreEndCleanly()
     {
-        for (int i = 0; i < 8; ++i) {
-            const QString backup = m_dir->filePath(QStringLiteral("yedek%1.fbk").arg(i));
-            const Run saved = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--backup"), m_book, backup});
-            QVERIFY2(saved.exitCode == 0 && saved.out.startsWith(QStringLiteral("Yedeklendi: ")),
-                     qPrintable(QStringLiteral("%1 %2 %3").arg(saved.exitCode).arg(saved.out, saved.err)));
-            const QString restored = m_dir->filePath(QStringLiteral("geri%1.fdb").arg(i));
-            const Run back = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--restore"), backup, restored});
-            QVERIFY2(back.exitCode == 0 && back.out.startsWith(QStringLiteral("Geri yüklendi: ")),
-                     qPrintable(QStringLiteral("%1 %2 %3").arg(back.exitCode).arg(back.out, back.err)));
+        const auto runAll = [&](const QList<QStringList> &commands, const QString &said) {
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (const QStringList &args : commands) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->start(QStringLiteral(VELKORA_BIN_DIR "/velkora-mkdb"), args);
+            }
+            for (const auto &process : processes) {
+                QVERIFY(process->waitForFinished(60000));
+                const QString out = QString::fromUtf8(process->readAllStandardOutput());
+                QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 && out.startsWith(said),
+                         qPrintable(QStringLiteral("status %1, exit %2: %3 %4").arg(process->exitStatus()).arg(process->exitCode())
+                                        .arg(out, QString::fromUtf8(process->readAllStandardError()))));
+            }
+        };
+        // An embedded book is opened by one process at a time: one each.
+        QStringList books;
+        for (int i = 0; i < 4; ++i)
+            books << testing::freshDatabase(m_dir->path(), QStringLiteral("kitap%1.fdb").arg(i));
+        for (int round = 0; round < 6; ++round) {
+            QList<QStringList> backups, restores;
+            for (int i = 0; i < 4; ++i) {
+                const QString backup = m_dir->filePath(QStringLiteral("yedek%1-%2.fbk").arg(round).arg(i));
+                backups << QStringList{QStringLiteral("--backup"), books.at(i), backup};
+                restores << QStringList{QStringLiteral("--restore"), backup, m_dir->filePath(QStringLiteral("geri%1-%2.fdb").arg(round).arg(i))};
+            }
+            runAll(backups, QStringLiteral("Yedeklendi: "));
+            if (QTest::currentTestFailed())
+                return;
+            runAll(restores, QStringLiteral("Geri yüklendi: "));
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 

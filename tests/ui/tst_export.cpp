@@ -56,7 +56,37 @@ private slots:
         QCOMPARE(lines.at(0), QStringLiteral("CARI_ADI;CARI_KODU;BORC"));
         lines.removeFirst();
         lines.sort();
-        QCOMPARE(lines, (QStringList{QStringLiteral("\"ÇAĞLAR; \"\"GIDA\"\"\";K1;1234,5"), QStringLiteral("çağrı İnşaat;K2;0")}));
+        QCOMPARE(lines, (QStringList{QStringLiteral("\"ÇAĞLAR; \"\"GIDA\"\"\";K1;1234,50"), QStringLiteral("çağrı İnşaat;K2;0,00")}));
+    }
+
+    // A text that a spreadsheet would take for a formula stays text (a leading apostrophe); numbers
+    // stay numbers, amounts with their two decimals.
+    void csvTextNeverBecomesAFormula()
+    {
+        const QStringList names{QStringLiteral("+1+1"), QStringLiteral("-2+3"), QStringLiteral("@SUM(1)"),
+                                QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), QStringLiteral("\tSEKME"),
+                                QStringLiteral("\rSATIR")};
+        for (int i = 0; i < names.size(); ++i) {
+            const int id = m_app->addAccount(QStringLiteral("F%1").arg(i), QStringLiteral("X"));
+            m_app->exec(QStringLiteral("UPDATE CARI SET CARI_ADI = '%1' WHERE CARI_ID = %2").arg(QString(names.at(i)).replace(u'\'', QStringLiteral("''"))).arg(id));
+            m_app->addVoucher(id, 0, 234.5);
+        }
+        TL_Cari list(nullptr);
+        hideAllBut(list.cxGrid1, {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("BAKIYE")});
+        const QString path = m_app->folder() + QStringLiteral("/formul.csv");
+        m_app->dialogs().fileNames = {path};
+        list.PopupMenu1->actions().at(2)->trigger();
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll().mid(3));
+        for (int i = 0; i < names.size(); ++i) {
+            QString cell = u'\'' + names.at(i);
+            if (cell.contains(u'"') || cell.contains(u'\r'))
+                cell = u'"' + cell.replace(u'"', QStringLiteral("\"\"")) + u'"';
+            const QString row = QStringLiteral("F%1;%2;-234,50").arg(i).arg(cell);
+            QVERIFY2(text.contains(row), qPrintable(row + QStringLiteral("\n---\n") + text));
+        }
     }
 
     void vouchersToXlsx()
