@@ -216,7 +216,7 @@ int main(int argc, char **argv)
     list.grab();
     // Typed in small letters: the search folds them by Turkish rules, as the raw query does.
     const auto rawSearch = [&](int length) {
-        return TL_Cari::kAccountSearch + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
+        return TL_Cari::accountSearch(letters.left(length), false);
     };
     int turn = 0;
     BareWindow bare(accountColumns, voucherColumns);

@@ -47,8 +47,7 @@ int main(int argc, char **argv)
     const QString letters = QStringLiteral("şahi");
     int turn = 0;
     const auto rawSearch = [&](int length) {
-        return Tw_CariHareker::kSearch + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE ")
-               + db::quotedLiteral(db::turkishFolded(letters.left(length) + u'%'));
+        return Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), letters.left(length), false, false);
     };
     const auto [oursKey, rawKey] = bench::pairedMedianMs(
         41,

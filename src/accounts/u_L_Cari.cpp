@@ -41,11 +41,19 @@ QPointer<TL_Cari> L_Cari;
 // Names in Turkish alphabetical order, Z first; searched in Turkish capitals on both sides.
 const QString TL_Cari::kAccountList =
     QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC");
-const QString TL_Cari::kAccountSearch =
-    QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE");
 const QString TL_Cari::kTransactionsOrdered =
     QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN");
 const QString TL_Cari::kTransactionsReload = QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID");
+
+QString TL_Cari::accountSearch(const QString &typed, bool contains)
+{
+    if (typed.isEmpty())
+        return kAccountList;
+    return QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
+           + db::likeCondition(db::turkishFoldedColumn(QStringLiteral("CARI_ADI")), db::turkishFolded(typed),
+                               contains ? db::TextMatch::Contains : db::TextMatch::Prefix, dm->Q_CariCARI_ADI->size())
+           + QStringLiteral(" ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC");
+}
 
 namespace {
 
@@ -346,7 +354,7 @@ void TL_Cari::edtSourcePropertiesChange()
         return;
     }
     ScratchText1 = cxCheckBox3->isChecked() ? u'%' + text + u'%' : text + u'%';
-    reopenAccounts(kAccountSearch + db::quotedLiteral(db::turkishFolded(ScratchText1)));
+    reopenAccounts(accountSearch(text, cxCheckBox3->isChecked()));
 }
 
 void TL_Cari::openCard(const QString &title, bool newAccount)

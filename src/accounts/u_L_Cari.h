@@ -97,7 +97,9 @@ public:
     void setAccountGridHeight(int height);
 
     static const QString kAccountList;
-    static const QString kAccountSearch;
+    // The accounts whose name starts with (or contains) typed, in Turkish capitals on both sides
+    // and in the list's own order; the whole list when typed is empty.
+    static QString accountSearch(const QString &typed, bool contains);
     static const QString kTransactionsOrdered;
     static const QString kTransactionsReload;
 

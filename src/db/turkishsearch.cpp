@@ -47,6 +47,50 @@ QString turkishFolded(const QString &text)
     return out;
 }
 
+namespace {
+
+// Small and capital Turkish letters and the base letter each folds to.
+constexpr std::pair<char16_t, char16_t> kBase[] = {{u'ç', u'C'}, {u'Ç', u'C'}, {u'ğ', u'G'}, {u'Ğ', u'G'}, {u'ı', u'I'},
+                                                    {u'İ', u'I'}, {u'ö', u'O'}, {u'Ö', u'O'}, {u'ş', u'S'}, {u'Ş', u'S'},
+                                                    {u'ü', u'U'}, {u'Ü', u'U'}};
+
+}
+
+QString baseFoldedColumn(const QString &column)
+{
+    QString expression = column;
+    for (const auto &[letter, base] : kBase)
+        expression = replaced(expression, QString(QChar(letter)), QString(QChar(base)));
+    return QStringLiteral("UPPER(%1)").arg(expression);
+}
+
+QString baseFolded(const QString &text)
+{
+    QString out = text;
+    for (const auto &[letter, base] : kBase)
+        out.replace(QChar(letter), QChar(base));
+    for (QChar &c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
+QString likeCondition(const QString &expression, const QString &text, TextMatch match, int maxLength)
+{
+    if (text.size() > maxLength)
+        return QStringLiteral("1 = 0");
+    QString escaped;
+    escaped.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    const QString pattern = match == TextMatch::Contains ? u'%' + escaped + u'%' : escaped + u'%';
+    return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(expression, quotedLiteral(pattern));
+}
+
 QString quotedLiteral(const QString &text)
 {
     QString doubled = text;

@@ -19,4 +19,15 @@ QString turkishFolded(const QString &text);
 // An SQL string literal: in single quotes, each inner quote doubled.
 QString quotedLiteral(const QString &text);
 
+// Folded to the base letters as well, for columns that hold Turkish words in ASCII ("BORC",
+// "BORCLU"): ç ğ ı i ö ş ü, small or capital, become C G I I O S U, then a-z -> A-Z.
+QString baseFoldedColumn(const QString &column);
+QString baseFolded(const QString &text);
+
+enum class TextMatch { Prefix, Contains };
+// "expression LIKE '…' ESCAPE '\'" that finds text as typed: "%" and "_" match only themselves.
+// text is already folded as expression is. A text longer than maxLength (the column's size) can
+// match no value: "1 = 0", and no over-long key reaches an index.
+QString likeCondition(const QString &expression, const QString &text, TextMatch match, int maxLength);
+
 }

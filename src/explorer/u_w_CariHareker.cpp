@@ -2,6 +2,7 @@
 
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <db/field.h>
 #include <db/turkishsearch.h>
 #include <ui/appfolder.h>
 #include <ui/datagrid.h>
@@ -126,6 +127,11 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
 
     connect(cxTextEdit1, &QLineEdit::textChanged, this, ui::handler(this, &Tw_CariHareker::cxTextEdit1PropertiesChange));
     connect(showDeleted, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::showDeletedClick));
+    connect(cxCheckBox3, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::searchOptionsChanged));
+    connect(radioItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            ui::handler(this, &Tw_CariHareker::searchOptionsChanged)();
+    });
     connect(zelletir1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::zelletir1Click));
     connect(Kayder1, &QAction::triggered, this, ui::handler(this, &Tw_CariHareker::Kayder1Click));
     connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &Tw_CariHareker::cxButton1Click));
@@ -149,6 +155,19 @@ QString Tw_CariHareker::searchColumn() const
     return chosen < 0 ? QString() : QString::fromLatin1(kOptions[chosen].second);
 }
 
+QString Tw_CariHareker::searchStatement(const QString &column, const QString &typed, bool contains, bool withDeleted)
+{
+    const db::Field *field = dm->w_CariHareket->findField(column);
+    const int size = field ? field->size() : 0;
+    const db::TextMatch match = contains ? db::TextMatch::Contains : db::TextMatch::Prefix;
+    // Names and types in Turkish capitals on both sides; the kind holds ASCII words ("BORC"), so
+    // "borç" is compared by its base letters.
+    const QString condition = column == QLatin1String("TURU")
+                                  ? db::likeCondition(db::baseFoldedColumn(column), db::baseFolded(typed), match, size)
+                                  : db::likeCondition(db::turkishFoldedColumn(column), db::turkishFolded(typed), match, size);
+    return (withDeleted ? kSearchWithDeleted : kSearch) + condition;
+}
+
 void Tw_CariHareker::cxTextEdit1PropertiesChange()
 {
     const QString text = cxTextEdit1->text();
@@ -158,11 +177,17 @@ void Tw_CariHareker::cxTextEdit1PropertiesChange()
         ui::dialogs().plainMessage(this, QStringLiteral("Bir arama opsiyonu seçiniz"));
         return;
     }
-    // Names, types and kinds alike are compared in Turkish capitals on both sides.
     ScratchText1 = db::quotedLiteral(db::turkishFolded(pattern));
     dm->w_CariHareket->close();
-    dm->w_CariHareket->setSelectSql((showDeleted->isChecked() ? kSearchWithDeleted : kSearch) + db::turkishFoldedColumn(ScratchText5) + QStringLiteral(" LIKE ") + ScratchText1);
+    dm->w_CariHareket->setSelectSql(searchStatement(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked()));
     dm->w_CariHareket->open();
+}
+
+void Tw_CariHareker::searchOptionsChanged()
+{
+    // What the grid shows (and an export writes) follows the options as well as the text.
+    if (!cxTextEdit1->text().isEmpty() && !searchColumn().isEmpty())
+        cxTextEdit1PropertiesChange();
 }
 
 void Tw_CariHareker::showDeletedClick()

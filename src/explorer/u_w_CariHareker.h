@@ -25,6 +25,8 @@ public:
 
     void FormCreate();
     void cxTextEdit1PropertiesChange();
+    // "içerir" or another option chosen after typing: the search runs again.
+    void searchOptionsChanged();
     // "Silinenleri göster": deleted vouchers are listed too, with who deleted them and when.
     void showDeletedClick();
     void zelletir1Click();
@@ -44,6 +46,8 @@ public:
 
     static const QString kAllRows;
     static const QString kSearch;
+    // The vouchers whose column (CARI_ADI, ISLEM_TIPI, TURU) starts with or contains typed.
+    static QString searchStatement(const QString &column, const QString &typed, bool contains, bool withDeleted);
     static const QString kAllRowsWithDeleted;
     static const QString kSearchWithDeleted;
 

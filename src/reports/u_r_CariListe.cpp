@@ -24,10 +24,9 @@ const QString Tr_CariListe::kDesignStatement = QStringLiteral("SELECT * FROM CAR
 
 namespace {
 
-QString pattern(const QLineEdit *box, const QCheckBox *contains)
+db::TextMatch matchOf(const QCheckBox *contains)
 {
-    const QString text = box->text();
-    return db::quotedLiteral(contains->isChecked() ? u'%' + text + u'%' : text + u'%');
+    return contains->isChecked() ? db::TextMatch::Contains : db::TextMatch::Prefix;
 }
 
 }
@@ -132,19 +131,19 @@ void Tr_CariListe::cxButton1Click()
         ScratchText2 = QStringLiteral("CARI_KODU");
         ScratchText3 = QStringLiteral("CARI_ADI");
         ScratchText4 = QStringLiteral("BT");
-        ScratchText5 = pattern(cxTextEdit1, cxCheckBox1);
-        // The name is compared in Turkish capitals on both sides ("Akın" finds "AKIN").
-        ScratchText6 = db::turkishFolded(pattern(cxTextEdit2, cxCheckBox2));
-        ScratchText7 = pattern(cxTextEdit3, cxCheckBox3);
-        for (QString *text : {&ScratchText2, &ScratchText3, &ScratchText4, &ScratchText5, &ScratchText7})
-            *text = ui::asciiUpper(*text);
+        // Typed text matches itself; the code in capitals, the name in Turkish capitals on both
+        // sides ("Akın" finds "AKIN"), the BT word by its base letters ("borçlu" finds "BORCLU").
+        ScratchText5 = db::likeCondition(ScratchText2, ui::asciiUpper(cxTextEdit1->text()), matchOf(cxCheckBox1),
+                                         dm->Q_CariCARI_KODU->size());
+        ScratchText6 = db::likeCondition(db::turkishFoldedColumn(ScratchText3), db::turkishFolded(cxTextEdit2->text()),
+                                         matchOf(cxCheckBox2), dm->Q_CariCARI_ADI->size());
+        ScratchText7 = db::likeCondition(db::baseFoldedColumn(ScratchText4), db::baseFolded(cxTextEdit3->text()),
+                                         matchOf(cxCheckBox3), dm->Q_CariBT->size());
         // One new query per press, owned by the window until it closes.
         ListReportQuery = new db::Query(dm->IBDatabase, QStringLiteral("ListReportQuery"), this);
         ListReportQuery->close();
-        const QString sql = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + ScratchText2 + QStringLiteral(" LIKE ")
-                            + ScratchText5 + QStringLiteral(" AND ") + db::turkishFoldedColumn(ScratchText3)
-                            + QStringLiteral(" LIKE ") + ScratchText6 + QStringLiteral(" AND ") + ScratchText4
-                            + QStringLiteral(" LIKE ") + ScratchText7 + QStringLiteral(" ORDER BY ")
+        const QString sql = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + ScratchText5 + QStringLiteral(" AND ")
+                            + ScratchText6 + QStringLiteral(" AND ") + ScratchText7 + QStringLiteral(" ORDER BY ")
                             + db::turkishSortKey(QStringLiteral("CARI_ADI")) + u' ';
         ListReportQuery->setSelectSql(sql);
         ListReportQuery->open();

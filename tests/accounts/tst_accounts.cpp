@@ -42,24 +42,30 @@ private slots:
 
     void cleanup() { m_app.reset(); }
 
+    // Typed text finds names as typed ("%" and "_" are no wildcards), in Turkish capitals on both
+    // sides, and the rows come in the list's own order (Z first), also when the box is cleared.
     void search_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("contains");
-        QTest::addColumn<QString>("tail");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("prefix") << "False" << "ab" << false << "'AB%'" << 1;
-        QTest::newRow("içerir") << "False" << "ab" << true << "'%AB%'" << 2;
-        QTest::newRow("quote") << "False" << "o'n" << false << "'O''N%'" << 1;
-        QTest::newRow("wildcards") << "False" << "_B%T" << false << "'_B%T%'" << 1;
-        QTest::newRow("empty box") << "False" << "" << false << "'%'" << 5;
-        QTest::newRow("small letters, Turkish rules") << "False" << "şi" << false << "'Şİ%'" << 1;
-        QTest::newRow("mixed case") << "False" << "şİm" << false << "'ŞİM%'" << 1;
-        QTest::newRow("upper mode, i and ı") << "True" << "iı" << false << "'İI%'" << 1;
-        QTest::newRow("upper mode capitals") << "True" << "şi" << false << "'Şİ%'" << 1;
-        QTest::newRow("true in small letters is off") << "true" << "i" << false << "'İ%'" << 1;
-        QTest::newRow("TRUE is off, ı is I") << "TRUE" << "ı" << false << "'I%'" << 0;
+        QTest::addColumn<QStringList>("names");
+        const QString abc = QStringLiteral("ABC TİCARET"), xaby = QStringLiteral("XABY GIDA"), oneil = QStringLiteral("O'NEIL"),
+                      simsek = QStringLiteral("şİMŞEK"), ii = QStringLiteral("İI LTD");
+        QTest::newRow("prefix") << "False" << "ab" << false << QStringList{abc};
+        QTest::newRow("içerir") << "False" << "ab" << true << QStringList{xaby, abc};
+        QTest::newRow("quote") << "False" << "o'n" << false << QStringList{oneil};
+        QTest::newRow("wildcards are letters") << "False" << "_B%T" << false << QStringList{};
+        QTest::newRow("underscore alone") << "False" << "_" << false << QStringList{};
+        QTest::newRow("percent inside") << "False" << "%" << true << QStringList{};
+        QTest::newRow("longer than a name") << "False" << QString(2100, u'a') << false << QStringList{};
+        QTest::newRow("empty box") << "False" << "" << false << QStringList{xaby, simsek, oneil, ii, abc};
+        QTest::newRow("small letters, Turkish rules") << "False" << "şi" << false << QStringList{simsek};
+        QTest::newRow("mixed case") << "False" << "şİm" << false << QStringList{simsek};
+        QTest::newRow("upper mode, i and ı") << "True" << "iı" << false << QStringList{ii};
+        QTest::newRow("upper mode capitals") << "True" << "şi" << false << QStringList{simsek};
+        QTest::newRow("true in small letters is off") << "true" << "i" << false << QStringList{ii};
+        QTest::newRow("TRUE is off, ı is I") << "TRUE" << "ı" << false << QStringList{};
     }
 
     void search()
@@ -67,19 +73,23 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, typed);
         QFETCH(bool, contains);
-        QFETCH(QString, tail);
-        QFETCH(int, rows);
+        QFETCH(QStringList, names);
         setAyar(QStringLiteral("CARIADI_CHAR"), mode);
         TL_Cari list(nullptr);
         list.cxCheckBox3->setChecked(contains);
         if (typed.isEmpty()) {
             testing::type(list.edtSource, QStringLiteral("x"));
             QTest::keyClick(list.edtSource, Qt::Key_Backspace);
+        } else if (typed.size() > 100) {
+            list.edtSource->setText(typed);
         } else {
             testing::type(list.edtSource, typed);
         }
-        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountSearch + tail);
-        QCOMPARE(dm->Q_Cari->recordCount(), rows);
+        QStringList found;
+        for (int row = 0; row < dm->Q_Cari->recordCount(); ++row)
+            found << dm->Q_CariCARI_ADI->valueAt(row).toString();
+        QCOMPARE(found, names);
+        QCOMPARE(dm->Q_Cari->recordCount(), int(names.size()));
         QVERIFY(m_app->dialogs().shown.isEmpty());
         // Ticking "içerir" alone does not search again.
         const QString before = dm->Q_Cari->selectSql();
@@ -121,7 +131,7 @@ private slots:
         };
         if (editor == QStringLiteral("search")) {
             tryEditor(list.edtSource, [&] { return list.edtSource->text(); });
-            QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountSearch + QStringLiteral("'ABC%'"));
+            QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::accountSearch(QStringLiteral("abc"), false));
             return;
         }
         ui::queueModalHandler([&](QDialog *window) {
@@ -371,7 +381,8 @@ private slots:
         list.resize(1000, 700);
         list.show();
         QTRY_COMPARE(list.cxGrid1->model()->rowCount(), 5);
-        testing::type(list.edtSource, QStringLiteral("%"));
+        testing::type(list.edtSource, QStringLiteral("a"));
+        QTest::keyClick(list.edtSource, Qt::Key_Backspace);
         QTRY_COMPARE(list.cxGrid1->model()->rowCount(), 5);
     }
 

@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <cmath>
@@ -270,6 +272,51 @@ private slots:
             QCOMPARE(m_app->dialogs().shown.value(0), hint);  // said again, as a message, at "Kaydet"
             QCOMPARE(saved.toString(), QStringLiteral("<no row>"));
         }
+    }
+
+    // Left, the amount reads as it will print ("1.234,56"); refused text keeps saying why under
+    // the editor, wherever the focus goes, until it is mended.
+    void amountEditorShowsItsFormatAndWhyItRefuses()
+    {
+        TL_Cari list(nullptr);
+        QString leftShows, backShows, hintText, keptText;
+        bool hintAfterLeaving = false, hintAfterAWhile = false, hintAfterMending = true;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *voucher = qobject_cast<VoucherWindow *>(window);
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+            QLineEdit *amount = voucher->cxDBTextEdit2;
+            amount->setFocus();
+            testing::type(amount, QStringLiteral("1234,56"));
+            voucher->cxDBTextEdit3->setFocus();
+            leftShows = amount->text();
+            amount->setFocus();
+            backShows = amount->text();
+            amount->selectAll();
+            testing::type(amount, QStringLiteral("12.34"));
+            voucher->cxDBTextEdit3->setFocus();
+            QWidget *hint = ui::problemHint(amount);
+            hintAfterLeaving = hint && hint->isVisible();
+            QTest::qWait(200);
+            hint = ui::problemHint(amount);
+            hintAfterAWhile = hint && hint->isVisible();
+            hintText = hint ? qobject_cast<QLabel *>(hint)->text() : QString();
+            keptText = amount->text();
+            amount->setFocus();
+            amount->selectAll();
+            testing::type(amount, QStringLiteral("12,34"));
+            hintAfterMending = ui::problemHint(amount) != nullptr;
+            m_app->dialogs().answers = {true};
+            voucher->close();
+        });
+        list.ToolButton5->click();
+        QCOMPARE(leftShows, QStringLiteral("1.234,56"));
+        QCOMPARE(backShows, QStringLiteral("1234,56"));
+        QVERIFY(hintAfterLeaving);
+        QVERIFY(hintAfterAWhile);
+        QVERIFY2(hintText.contains(QStringLiteral("üç basamakta bir")), qPrintable(hintText));
+        QCOMPARE(keptText, QStringLiteral("12.34"));
+        QVERIFY(!hintAfterMending);
     }
 
     void nonFiniteAmountsNeverReachTheTotals()

@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("type inside") << 1 << "fatura" << true << "'%FATURA%'" << 2;
         QTest::newRow("kind") << 2 << "bo" << false << "'BO%'" << 2;
         QTest::newRow("kind inside, no match") << 2 << "x" << true << "'%X%'" << 0;
+        QTest::newRow("kind in Turkish letters") << 2 << "borç" << false << "'BORÇ%'" << 2;
+        QTest::newRow("underscore is a letter") << 0 << "_" << false << "'_%'" << 0;
+        QTest::newRow("longer than an index key") << 0 << QString(2100, u'a') << false << QStringLiteral("'%1%'").arg(QString(2100, u'A')) << 0;
     }
 
     void search()
@@ -112,15 +115,32 @@ private slots:
         explorer.radioItems->button(option)->setChecked(true);
         explorer.cxCheckBox3->setChecked(contains);
         QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);  // choosing alone does not search
-        testing::type(explorer.cxTextEdit1, typed);
+        if (typed.size() > 100)
+            explorer.cxTextEdit1->setText(typed);
+        else
+            testing::type(explorer.cxTextEdit1, typed);
         const QString column = QStringList{"CARI_ADI", "ISLEM_TIPI", "TURU"}.at(option);
-        QCOMPARE(dm->w_CariHareket->selectSql(),
-                 Tw_CariHareker::kSearch + db::turkishFoldedColumn(column) + QStringLiteral(" LIKE ") + pattern);
         QCOMPARE(ScratchText1, pattern);
         QCOMPARE(ScratchText5, column);
         QCOMPARE(dm->w_CariHareket->recordCount(), rows);
         for (int row = 0; row < dm->w_CariHareket->recordCount(); ++row)
             QCOMPARE(dm->w_CariHareketAKTIFLIK->valueAt(row).toInt(), 1);
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    // "içerir" ticked, or another option chosen, after typing searches again: the grid (and what
+    // an export writes) always follows what the window shows.
+    void changingTheOptionsSearchesAgain()
+    {
+        Tw_CariHareker explorer(nullptr);
+        explorer.radioItems->button(0)->setChecked(true);
+        testing::type(explorer.cxTextEdit1, QStringLiteral("ışı"));
+        QCOMPARE(dm->w_CariHareket->recordCount(), 0);
+        explorer.cxCheckBox3->setChecked(true);
+        QCOMPARE(dm->w_CariHareket->recordCount(), 1);
+        explorer.radioItems->button(2)->setChecked(true);
+        QCOMPARE(dm->w_CariHareket->recordCount(), 0);
+        QCOMPARE(ScratchText5, QStringLiteral("TURU"));
         QVERIFY(m_app->dialogs().shown.isEmpty());
     }
 

@@ -488,36 +488,30 @@ private slots:
         QVERIFY(accounts.indexOf(QStringLiteral("ABD MOBİLYA")) < accounts.indexOf(QStringLiteral("ALİ ŞEN")));
     }
 
+    // The filters find what is typed: "%" and "_" are letters, the name by Turkish rules, the BT
+    // word by its base letters ("borçlu" finds BORCLU).
     void listReportStatement_data()
     {
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<QList<bool>>("contains");
-        QTest::addColumn<QString>("conditions");
         QTest::addColumn<int>("rows");
-        // @NAME@ stands for the name in Turkish capitals (the program's folded expression).
-        QTest::newRow("mixed") << QStringList{"ab", "", "x"} << QList<bool>{false, true, false}
-                               << "CARI_KODU LIKE 'AB%' AND @NAME@ LIKE '%%' AND BT LIKE 'X%'" << 0;
-        QTest::newRow("all empty") << QStringList{"", "", ""} << QList<bool>{false, false, false}
-                                   << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%' AND BT LIKE '%'" << 4;
-        QTest::newRow("quote") << QStringList{"", "o'n", ""} << QList<bool>{false, true, false}
-                               << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%O''N%' AND BT LIKE '%'" << 0;
-        QTest::newRow("wildcards kept") << QStringList{"c_", "", "b%"} << QList<bool>{false, false, false}
-                                        << "CARI_KODU LIKE 'C_%' AND @NAME@ LIKE '%' AND BT LIKE 'B%%'" << 2;
-        QTest::newRow("name by Turkish rules") << QStringList{"", "şe", ""} << QList<bool>{false, true, false}
-                                               << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%ŞE%' AND BT LIKE '%'" << 1;
-        QTest::newRow("Akın finds AKIN") << QStringList{"", "Akın", ""} << QList<bool>{false, false, false}
-                                         << "CARI_KODU LIKE '%' AND @NAME@ LIKE 'AKIN%' AND BT LIKE '%'" << 1;
-        QTest::newRow("capitals find") << QStringList{"", "ŞEN", "ALACAK"} << QList<bool>{false, true, false}
-                                       << "CARI_KODU LIKE '%' AND @NAME@ LIKE '%ŞEN%' AND BT LIKE 'ALACAK%'" << 1;
-        QTest::newRow("new account without vouchers") << QStringList{"C4", "", "KAPALI"} << QList<bool>{false, false, false}
-                                                      << "CARI_KODU LIKE 'C4%' AND @NAME@ LIKE '%' AND BT LIKE 'KAPALI%'" << 1;
+        QTest::newRow("mixed") << QStringList{"ab", "", "x"} << QList<bool>{false, true, false} << 0;
+        QTest::newRow("all empty") << QStringList{"", "", ""} << QList<bool>{false, false, false} << 4;
+        QTest::newRow("quote") << QStringList{"", "o'n", ""} << QList<bool>{false, true, false} << 0;
+        QTest::newRow("wildcards are letters") << QStringList{"c_", "", "b%"} << QList<bool>{false, false, false} << 0;
+        QTest::newRow("underscore inside") << QStringList{"", "_", ""} << QList<bool>{false, true, false} << 0;
+        QTest::newRow("name by Turkish rules") << QStringList{"", "şe", ""} << QList<bool>{false, true, false} << 1;
+        QTest::newRow("Akın finds AKIN") << QStringList{"", "Akın", ""} << QList<bool>{false, false, false} << 1;
+        QTest::newRow("capitals find") << QStringList{"", "ŞEN", "ALACAK"} << QList<bool>{false, true, false} << 1;
+        QTest::newRow("borçlu finds BORCLU") << QStringList{"", "", "borçlu"} << QList<bool>{false, false, false} << 2;
+        QTest::newRow("longer than the column") << QStringList{"", "", QString(300, u'B')} << QList<bool>{false, false, false} << 0;
+        QTest::newRow("new account without vouchers") << QStringList{"C4", "", "KAPALI"} << QList<bool>{false, false, false} << 1;
     }
 
     void listReportStatement()
     {
         QFETCH(QStringList, boxes);
         QFETCH(QList<bool>, contains);
-        QFETCH(QString, conditions);
         QFETCH(int, rows);
         Tr_CariListe window(nullptr);
         QLineEdit *edits[] = {window.cxTextEdit1, window.cxTextEdit2, window.cxTextEdit3};
@@ -532,10 +526,6 @@ private slots:
             preview->close();
         });
         window.cxButton1->click();
-        QCOMPARE(ListReportQuery->selectSql(),
-                 QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
-                     + QString(conditions).replace(QStringLiteral("@NAME@"), db::turkishFoldedColumn(QStringLiteral("CARI_ADI")))
-                     + QStringLiteral(" ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + u' ');
         QCOMPARE(shownRows, rows);
         QCOMPARE(dm->dataset1->dataSet(), ListReportQuery.data());
         QVERIFY(m_app->dialogs().errors.isEmpty());
