@@ -54,7 +54,7 @@ QString joined(const QString &folder, const QString &name, const fb::DatabaseLoc
 // A path on the machine the book's engine runs on: a file dialog for a local book, typed for a
 // server's (this computer cannot browse the server's folders).
 std::optional<QString> askPath(QWidget *parent, const fb::DatabaseLocation &where, bool save, const QString &caption,
-                               const QString &suggested, const QString &filter)
+                               const QString &suggested, const QString &filter, bool confirmOverwrite = true)
 {
     if (where.onServer()) {
         return ui::dialogs().input(parent, caption,
@@ -62,7 +62,7 @@ std::optional<QString> askPath(QWidget *parent, const fb::DatabaseLocation &wher
                                        .arg(where.server),
                                    suggested);
     }
-    return ui::dialogs().fileName(parent, save, caption, suggested, filter);
+    return ui::dialogs().fileName(parent, save, caption, suggested, filter, confirmOverwrite);
 }
 
 const QString kBackupFilter = QStringLiteral("Firebird yedeği (*.fbk);;Tüm dosyalar (*)");
@@ -177,13 +177,21 @@ void restoreBook(QWidget *parent)
     if (!source || source->trimmed().isEmpty())
         return;
     const QString suggested = joined(bookFolder(where), bookBaseName(where) + QStringLiteral("-geri-") + stamp() + QStringLiteral(".fdb"), where);
-    const std::optional<QString> chosen = askPath(parent, where, true, QStringLiteral("Yeni veritabanı dosyası"), suggested,
-                                                  QStringLiteral("Firebird veritabanı (*.fdb);;Tüm dosyalar (*)"));
-    if (!chosen || chosen->trimmed().isEmpty())
-        return;
-    QString path = chosen->trimmed();
-    if (!where.onServer() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".fdb");
+    // A restore never writes over a file: the dialog does not offer to, and a name taken is asked again.
+    QString path;
+    for (;;) {
+        const std::optional<QString> chosen = askPath(parent, where, true, QStringLiteral("Yeni veritabanı dosyası"), suggested,
+                                                      QStringLiteral("Firebird veritabanı (*.fdb);;Tüm dosyalar (*)"), false);
+        if (!chosen || chosen->trimmed().isEmpty())
+            return;
+        path = chosen->trimmed();
+        if (!where.onServer() && QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".fdb");
+        if (where.onServer() || !QFileInfo::exists(path))
+            break;
+        ui::dialogs().message(parent, QStringLiteral("%1 zaten var. Geri yükleme var olan bir dosyanın üzerine yazmaz; "
+                                                     "yeni veritabanı için başka bir ad seçin.").arg(path));
+    }
     const QString target = where.onServer() ? where.server + u':' + path : path;
     if (target == book || path == where.path)
         throw fb::Error(QStringLiteral("Açık veritabanının üzerine geri yüklenemez; yeni bir dosya adı seçin."));

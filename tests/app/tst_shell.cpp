@@ -398,15 +398,16 @@ private slots:
         QVERIFY2(m_dialogs->shown.last().startsWith(QStringLiteral("Yedek alındı: ") + backup + QStringLiteral(".fbk")),
                  qPrintable(m_dialogs->shown.last()));
 
-        // Never over the open book.
-        m_dialogs->fileNames = {backup + QStringLiteral(".fbk"), m_db};
-        QVERIFY_THROWS_EXCEPTION(fb::Error, restoreBook(nullptr));
-
+        // Never over a file, the open book least of all: the name is refused and asked again.
         const QString restored = m_dir->filePath(QStringLiteral("geri yüklenen.fdb"));
-        m_dialogs->fileNames = {backup + QStringLiteral(".fbk"), restored};
+        m_dialogs->fileNames = {backup + QStringLiteral(".fbk"), m_db, restored};
         m_dialogs->answers = {true};
+        m_dialogs->overwriteConfirmed.clear();
         restoreBook(nullptr);
+        QCOMPARE(m_dialogs->overwriteConfirmed, (QList<bool>{true, false, false}));  // no "Değiştirmek istiyor musunuz?
         QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(m_dialogs->shown.contains(QStringLiteral("%1 zaten var. Geri yükleme var olan bir dosyanın üzerine yazmaz; "
+                                                         "yeni veritabanı için başka bir ad seçin.").arg(m_db)));
         QVERIFY(m_dialogs->shown.contains(QStringLiteral("Geri yükleme tamamlandı; yeni veritabanı açıldı (1 cari hesap):\n%1\n\n"
                                                          "Program bundan sonra bu veritabanıyla mı açılsın? (Database.txt "
                                                          "değiştirilir; şu anki veritabanı listede kalır.)").arg(restored)));

@@ -12,6 +12,8 @@
 #include <thread>
 #include <QFile>
 #include <QTemporaryDir>
+#include <ui/errorreport.h>
+
 #include <QtTest>
 
 // Two users on one book: each test runs in-process (embedded) and, when a test server is
@@ -60,6 +62,10 @@ private slots:
             QVERIFY(error.isLockConflict());
             QVERIFY(!error.isConnectionLost());
             QVERIFY(error.message().contains(QStringLiteral("update conflicts")));
+            // The user reads one Turkish sentence; the engine's words only under "Ayrıntılar".
+            QCOMPARE(ui::errorText(error), QStringLiteral("Bu kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; "
+                                                          "değişikliğiniz kaydedilmedi. Biraz sonra yeniden deneyin."));
+            QVERIFY(ui::errorDetails(error).contains(QStringLiteral("update conflicts")));
         }
         QVERIFY2(clock.elapsed() < 2000, "nowait waited");
         m_first->commitRetaining();

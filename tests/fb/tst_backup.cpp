@@ -153,6 +153,10 @@ private slots:
             QFAIL("a damaged backup was restored");
         } catch (const fb::Error &error) {
             QVERIFY2(error.message().startsWith(QStringLiteral("Geri yükleme yapılamadı: ")), qPrintable(error.message()));
+            // One sentence for the user; the engine's lines apart, for "Ayrıntılar" and --verbose.
+            QVERIFY2(!error.message().contains(u'\n') && !error.message().contains(QStringLiteral("işlem tamamlanamadı")),
+                     qPrintable(error.message()));
+            QVERIFY(!error.details().isEmpty());
         }
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("hedef.fdb"))));  // nothing half-made is left
     }

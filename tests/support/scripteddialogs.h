@@ -33,9 +33,11 @@ public:
         shown << text;
         return choices.isEmpty() ? -1 : choices.takeFirst();
     }
-    std::optional<QString> fileName(QWidget *, bool, const QString &caption, const QString &, const QString &, bool) override
+    std::optional<QString> fileName(QWidget *, bool, const QString &caption, const QString &, const QString &,
+                                    bool confirmOverwrite) override
     {
         shown << caption;
+        overwriteConfirmed << confirmOverwrite;
         if (fileNames.isEmpty())
             return std::nullopt;
         return fileNames.takeFirst();
@@ -62,6 +64,8 @@ public:
     QList<int> choices;
     QStringList inputs;
     QStringList fileNames;
+    // For each file asked for: whether the dialog itself asks before overwriting.
+    QList<bool> overwriteConfirmed;
 };
 
 }
