@@ -85,11 +85,20 @@ private:
         QWidget *window = parentWidget();
         if (!m_editor)
             return;
+        const QPoint topLeft = m_editor->mapTo(window, QPoint(0, 0));
+        // Beside the editor where the window has room, so it hides no other field; else under it.
+        const int besideX = topLeft.x() + m_editor->width() + 6;
+        const int besideWidth = std::min(window->width() - besideX - 6, 340);
+        if (besideWidth >= 180) {
+            const int height = std::max(heightForWidth(besideWidth), m_editor->height());
+            setGeometry(besideX, std::clamp(topLeft.y(), 0, std::max(0, window->height() - height)), besideWidth, height);
+            return;
+        }
         const int width = std::min(std::max(m_editor->width(), 280), std::max(window->width() - 8, 80));
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-        QPoint at = m_editor->mapTo(window, QPoint(0, m_editor->height() + 1));
+        QPoint at(topLeft.x(), topLeft.y() + m_editor->height() + 1);
         if (at.y() + height > window->height())
-            at.setY(m_editor->mapTo(window, QPoint(0, 0)).y() - height - 1);
+            at.setY(topLeft.y() - height - 1);
         at.setX(std::clamp(at.x(), 4, std::max(4, window->width() - width - 4)));
         setGeometry(QRect(at, QSize(width, height)));
     }
