@@ -16,14 +16,35 @@ QString replaced(const QString &expression, const QString &from, const QString &
     return QStringLiteral("REPLACE(%1, '%2', '%3')").arg(expression, from, to);
 }
 
+// The column with each letter of the table replaced by the engine, then in capitals (a-z).
+template <std::size_t N>
+QString foldedColumnBy(const QString &column, const std::pair<char16_t, char16_t> (&table)[N])
+{
+    QString expression = column;
+    for (const auto &[from, to] : table)
+        expression = replaced(expression, QString(QChar(from)), QString(QChar(to)));
+    return QStringLiteral("UPPER(%1)").arg(expression);
+}
+
+// The text folded as foldedColumnBy folds the column.
+template <std::size_t N>
+QString foldedBy(const QString &text, const std::pair<char16_t, char16_t> (&table)[N])
+{
+    QString out = text;
+    for (const auto &[from, to] : table)
+        out.replace(QChar(from), QChar(to));
+    for (QChar &c : out) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
 }
 
 QString turkishFoldedColumn(const QString &column)
 {
-    QString expression = column;
-    for (const auto &[small, capital] : kFold)
-        expression = replaced(expression, QString(QChar(small)), QString(QChar(capital)));
-    return QStringLiteral("UPPER(%1)").arg(expression);
+    return foldedColumnBy(column, kFold);
 }
 
 QString turkishSortKey(const QString &column)
@@ -37,14 +58,7 @@ QString turkishSortKey(const QString &column)
 
 QString turkishFolded(const QString &text)
 {
-    QString out = text;
-    for (const auto &[small, capital] : kFold)
-        out.replace(QChar(small), QChar(capital));
-    for (QChar &c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return out;
+    return foldedBy(text, kFold);
 }
 
 namespace {
@@ -58,22 +72,12 @@ constexpr std::pair<char16_t, char16_t> kBase[] = {{u'ç', u'C'}, {u'Ç', u'C'},
 
 QString baseFoldedColumn(const QString &column)
 {
-    QString expression = column;
-    for (const auto &[letter, base] : kBase)
-        expression = replaced(expression, QString(QChar(letter)), QString(QChar(base)));
-    return QStringLiteral("UPPER(%1)").arg(expression);
+    return foldedColumnBy(column, kBase);
 }
 
 QString baseFolded(const QString &text)
 {
-    QString out = text;
-    for (const auto &[letter, base] : kBase)
-        out.replace(QChar(letter), QChar(base));
-    for (QChar &c : out) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    }
-    return out;
+    return foldedBy(text, kBase);
 }
 
 QString likeCondition(const QString &expression, const QString &text, TextMatch match, int maxLength)
