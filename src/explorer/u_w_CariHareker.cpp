@@ -160,8 +160,24 @@ QString Tw_CariHareker::searchStatement(const QString &column, const QString &ty
     const db::Field *field = dm->w_CariHareket->findField(column);
     const int size = field ? field->size() : 0;
     const db::TextMatch match = contains ? db::TextMatch::Contains : db::TextMatch::Prefix;
-    // Names and types in Turkish capitals on both sides; the kind holds ASCII words ("BORC"), so
-    // "borç" is compared by its base letters.
+    if (column == QLatin1String("CARI_ADI")) {
+        // The view starts from the vouchers, so a name matched by few would be looked for among
+        // all of them. The accounts come first here, through their name index, then each one's
+        // vouchers through the account index; the outer join keeps that order whatever the
+        // book's index statistics say. Same columns, same rows as the view.
+        return QStringLiteral(
+                   "SELECT C.CARI_KODU, C.CARI_ADI, KE.KULLANICI AS EKLEYEN, KS.KULLANICI AS SILEN, H.SN, H.CARI_ID, "
+                   "H.BORC, H.ALACAK, H.TURU, H.TURU_ID, H.ACIKLAMA, H.TARIH, H.E_KULLANICI_ID, H.D_KULLANICI_ID, "
+                   "H.S_KULLANICI_ID, H.E_KULLANICI_TARIH, H.D_KULLANICI_TARIH, H.S_KULLANICI_TARIH, H.AKTIFLIK, "
+                   "H.FIS_NO, H.ISLEM_TIPI "
+                   "FROM CARI C LEFT OUTER JOIN CARI_HAREKET H ON H.CARI_ID = C.CARI_ID "
+                   "LEFT OUTER JOIN KULLANICI KE ON KE.ID = H.E_KULLANICI_ID "
+                   "LEFT OUTER JOIN KULLANICI KS ON KS.ID = H.S_KULLANICI_ID WHERE ")
+               + (withDeleted ? QStringLiteral("H.AKTIFLIK IN (1, 2) AND ") : QStringLiteral("H.AKTIFLIK = 1 AND "))
+               + db::likeCondition(db::turkishFoldedColumn(QStringLiteral("C.CARI_ADI")), db::turkishFolded(typed), match, size);
+    }
+    // Types in Turkish capitals on both sides; the kind holds ASCII words ("BORC"), so "borç" is
+    // compared by its base letters.
     const QString condition = column == QLatin1String("TURU")
                                   ? db::likeCondition(db::baseFoldedColumn(column), db::baseFolded(typed), match, size)
                                   : db::likeCondition(db::turkishFoldedColumn(column), db::turkishFolded(typed), match, size);

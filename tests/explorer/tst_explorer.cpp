@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <fb/statement.h>
+
 #include <QtTest>
 
 class TestExplorer : public QObject
@@ -126,6 +128,50 @@ private slots:
         for (int row = 0; row < dm->w_CariHareket->recordCount(); ++row)
             QCOMPARE(dm->w_CariHareketAKTIFLIK->valueAt(row).toInt(), 1);
         QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    // A name is looked for among the accounts first (name index), then their vouchers (account
+    // index), not among every voucher; the rows are the view's own, deleted ones on request.
+    void nameSearchStartsFromTheAccounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("contains");
+        QTest::addColumn<bool>("withDeleted");
+        QTest::newRow("prefix") << "çağ" << false << false;
+        QTest::newRow("prefix, deleted too") << "çağ" << false << true;
+        QTest::newRow("inside") << "ı" << true << false;
+        QTest::newRow("no match") << "zz" << false << false;
+    }
+
+    void nameSearchStartsFromTheAccounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, contains);
+        QFETCH(bool, withDeleted);
+        const QString sql = Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), typed, contains, withDeleted);
+        if (!contains) {
+            fb::Statement statement(dm->IBDatabase, sql);
+            QVERIFY2(statement.plan().contains(QStringLiteral("C INDEX (IX_CARI_ADI_ARAMA), H INDEX (IX_CARI_HAREKET_CARI)")),
+                     qPrintable(statement.plan()));
+        }
+        const auto rows = [](const QString &statement) {
+            fb::Statement read(dm->IBDatabase, statement);
+            read.open();
+            QStringList all;
+            while (read.fetch()) {
+                QStringList row;
+                for (int i = 0; i < read.output().count(); ++i)
+                    row << read.value(i).toString();
+                all << row.join(u'|');
+            }
+            all.sort();
+            return all;
+        };
+        const QString pattern = db::turkishFolded(contains ? u'%' + typed + u'%' : typed + u'%');
+        const QString viewRows = (withDeleted ? Tw_CariHareker::kSearchWithDeleted : Tw_CariHareker::kSearch)
+                                 + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE ")
+                                 + db::quotedLiteral(pattern);
+        QCOMPARE(rows(sql), rows(viewRows));
     }
 
     // "içerir" ticked, or another option chosen, after typing searches again: the grid (and what
