@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 static void initSchemaResources()
 {
@@ -75,19 +77,70 @@ QString auditScript()
     return resourceText(QStringLiteral(":/db/audit.sql"));
 }
 
+QString indexesScript()
+{
+    return resourceText(QStringLiteral(":/db/indexes.sql"));
+}
+
+QList<std::pair<QString, QString>> indexStatements()
+{
+    static const QRegularExpression named(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QList<std::pair<QString, QString>> statements;
+    for (const QString &statement : fb::splitScript(indexesScript())) {
+        const QRegularExpressionMatch match = named.match(statement.trimmed());
+        if (match.hasMatch())
+            statements.append({match.captured(1).toUpper(), statement});
+    }
+    return statements;
+}
+
+QStringList missingIndexes(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement names(&connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+    names.open();
+    QSet<QString> present;
+    while (names.fetch())
+        present.insert(names.value(0).toString());
+    names.closeCursor();
+    QStringList missing;
+    for (const auto &[name, statement] : indexStatements()) {
+        if (!present.contains(name))
+            missing.append(name);
+    }
+    return missing;
+}
+
 QStringList upgrade(fb::Connection &connection)
 {
     connection.ensureTransaction();
+    QStringList added;
     fb::Statement find(&connection, QStringLiteral(
         "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'CARI_HAREKET_BU_AUDIT'"));
     find.open();
     const bool present = find.fetch() && find.value(0).toInt() > 0;
     find.closeCursor();
-    if (present)
-        return {};
-    fb::runScript(connection, auditScript());
+    if (!present) {
+        fb::runScript(connection, auditScript());
+        connection.commitRetaining();
+        added.append(QStringLiteral("CARI_HAREKET_BU_AUDIT"));
+    }
+    const QStringList missing = missingIndexes(connection);
+    for (const auto &[name, statement] : indexStatements()) {
+        if (!missing.contains(name))
+            continue;
+        fb::runScript(connection, statement + u';');
+        added.append(name);
+    }
+    // Statistics are taken when an index is made; those made on an empty table would steer the
+    // optimizer wrong for good.
+    for (const auto &[name, statement] : indexStatements()) {
+        if (!missing.contains(name))
+            fb::runScript(connection, QStringLiteral("SET STATISTICS INDEX %1;").arg(name));
+    }
     connection.commitRetaining();
-    return {QStringLiteral("CARI_HAREKET_BU_AUDIT")};
+    return added;
 }
 
 void createDatabase(const QString &path, bool withDemoBook)
@@ -97,6 +150,7 @@ void createDatabase(const QString &path, bool withDemoBook)
     connection.setDatabaseName(path);
     connection.ensureTransaction();
     fb::runScript(connection, schemaScript());
+    fb::runScript(connection, indexesScript());
     fb::runScript(connection, auditScript());
     fb::runScript(connection, seedScript());
     if (withDemoBook)

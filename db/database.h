@@ -14,8 +14,13 @@ QString seedScript();
 // The trigger that records who changed and who deleted a voucher.
 QString auditScript();
 
+// The indexes the program's statements use, one CREATE INDEX each.
+QString indexesScript();
+// Those of them the connected book lacks (a book made by another program or an older version).
+QStringList missingIndexes(fb::Connection &connection);
+
 // Adds to a book made by an earlier version or by another program what this version keeps in
-// the database (the audit trigger). Commits; returns what it added, empty when nothing.
+// the database (the audit trigger, the indexes). Commits; returns what it added, empty when nothing.
 QStringList upgrade(fb::Connection &connection);
 
 // A new database file ready for the program: schema, seed rows and, on request, a demo book.

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QDir>
 #include <QSaveFile>
+#include <QStandardItemModel>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,10 +179,18 @@ void TF_Giris::FormCreate()
             // Several books: a list of them by name, on the one chosen last time.
             cxComboBox1->setEditable(false);
             const QStringList titles = bookTitles(m_books);
+            // Handed to the list in one go: item by item, a long list takes seconds.
+            QList<QStandardItem *> items;
+            items.reserve(m_books.size());
             for (qsizetype i = 0; i < m_books.size(); ++i) {
-                cxComboBox1->addItem(titles.at(i), m_books.at(i));
-                cxComboBox1->setItemData(int(i), m_books.at(i), Qt::ToolTipRole);
+                auto *item = new QStandardItem(titles.at(i));
+                item->setData(m_books.at(i), Qt::UserRole);
+                item->setData(m_books.at(i), Qt::ToolTipRole);
+                items.append(item);
             }
+            auto *model = new QStandardItemModel(cxComboBox1);
+            model->appendColumn(items);
+            cxComboBox1->setModel(model);
             if (const ui::SmallFile last = ui::readSmallFile(chosenBookFile(), kMaxDatabaseListBytes); last.ok())
                 chosen = std::max(0, int(m_books.indexOf(QString::fromUtf8(last.bytes).trimmed())));
             cxComboBox1->setCurrentIndex(chosen);

@@ -17,9 +17,12 @@
 #include <ui/errorreport.h>
 #include <ui/look.h>
 #include <ui/modal.h>
+#include <ui/smallfile.h>
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QMenu>
@@ -187,6 +190,30 @@ void TL_AnaMenu::FormShow()
     if (m_endPending)
         return;
     ui::guarded(this, [] { dm->Num->open(); });
+    ui::guarded(this, [this] { adviseUpgrade(this, dm->IBDatabase->databaseName()); });
+}
+
+void adviseUpgrade(QWidget *parent, const QString &book)
+{
+    // Said once per book and person: the file lists the books already told about.
+    const QString told = ui::personalFolder() + QStringLiteral("/hiz-uyarisi.txt");
+    QStringList books;
+    if (const ui::SmallFile file = ui::readSmallFile(told, 1 << 20); file.ok())
+        books = QString::fromUtf8(file.bytes).split(u'\n', Qt::SkipEmptyParts);
+    if (books.contains(book) || schema::missingIndexes(*dm->IBDatabase).isEmpty())
+        return;
+    ui::dialogs().message(parent, QStringLiteral(
+        "Bu kitapta programın aramada ve listelerde kullandığı dizinler yok (kitap başka bir programla ya da eski bir "
+        "sürümle yapılmış). Büyük bir kitapta arama ve açılış bu yüzden yavaştır.\n\n"
+        "Kitabı hızlandırmak için, kimse kullanmıyorken şu komutu çalıştırın:\n\nvelkora-mkdb --upgrade %1\n\n"
+        "Bu uyarı bu kitap için bir daha gösterilmez.").arg(book));
+    books.append(book);
+    QDir().mkpath(ui::personalFolder());
+    QSaveFile file(told);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write((books.join(u'\n') + u'\n').toUtf8());
+        file.commit();
+    }
 }
 
 bool offerFirstBook(QWidget *parent, const QString &folder)

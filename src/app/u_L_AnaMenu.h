@@ -68,3 +68,6 @@ void EndProgram();
 // First start of an installed program: offers a new book (empty, or with sample data) in folder
 // and writes Database.txt naming it; false when the user declines.
 bool offerFirstBook(QWidget *parent, const QString &folder);
+// Once per book and person: a book without the indexes the program's searches use is slow, and
+// the upgrade that makes them is named.
+void adviseUpgrade(QWidget *parent, const QString &book);

@@ -304,6 +304,30 @@ private slots:
         QCOMPARE(login.cxComboBox1->count(), 0);
     }
 
+    // A book without the program's indexes is slow: the first login on it says so and names the
+    // upgrade; later ones, and books that have them, say nothing.
+    void bookWithoutTheIndexesIsToldOnce()
+    {
+        for (int start = 0; start < 2; ++start) {
+            startProgram();
+            dm->IBDatabase->setDatabaseName(m_db);
+            dm->IBDatabase->connect();
+            adviseUpgrade(nullptr, m_db);
+            QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->shown.join(u'\n')));
+            commitAndEnd();
+        }
+        exec(QStringLiteral("DROP INDEX IX_CARI_ADI_ARAMA"));
+        for (int start = 0; start < 2; ++start) {
+            startProgram();
+            dm->IBDatabase->setDatabaseName(m_db);
+            dm->IBDatabase->connect();
+            adviseUpgrade(nullptr, m_db);
+            commitAndEnd();
+        }
+        QCOMPARE(m_dialogs->shown.size(), 1);
+        QVERIFY2(m_dialogs->shown.first().contains(QStringLiteral("velkora-mkdb --upgrade ") + m_db), qPrintable(m_dialogs->shown.first()));
+    }
+
     // A failed connection is told once: leaving with "Çıkış" reports nothing more.
     void failedConnectionThenExitIsToldOnce()
     {

@@ -195,13 +195,23 @@ private slots:
         checkTotals(account, 76, 0, 76, "BORCLU");  // the deleted voucher left the totals
     }
 
-    // A book made before the audit trigger, or by another program, gets it from the upgrade, once.
-    void upgradeAddsTheAuditTriggerOnce()
+    // A book made before the audit trigger and the indexes, or by another program, gets them from
+    // the upgrade, once; the statements then use the indexes and the trigger records who changed.
+    void upgradeAddsWhatTheBookLacksOnce()
     {
+        const QStringList dropped{QStringLiteral("IX_CARI_ADI_ARAMA"), QStringLiteral("IX_CARI_ADI_SIRA_DESC"),
+                                  QStringLiteral("IX_CARI_HAREKET_CARI"), QStringLiteral("IX_CARI_HAREKET_ISLEM_ARAMA")};
         exec(QStringLiteral("DROP TRIGGER CARI_HAREKET_BU_AUDIT"));
+        for (const QString &index : dropped)
+            exec(QStringLiteral("DROP INDEX %1").arg(index));
         m_db->commitRetaining();
-        QCOMPARE(schema::upgrade(*m_db), QStringList{QStringLiteral("CARI_HAREKET_BU_AUDIT")});
+        QCOMPARE(schema::missingIndexes(*m_db), dropped);
+        QCOMPARE(schema::upgrade(*m_db), QStringList{QStringLiteral("CARI_HAREKET_BU_AUDIT")} + dropped);
         QCOMPARE(schema::upgrade(*m_db), QStringList());
+        QCOMPARE(schema::missingIndexes(*m_db), QStringList());
+        fb::Statement search(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE ")
+                                             + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE 'ÇAĞ%'"));
+        QVERIFY2(search.plan().contains(QStringLiteral("INDEX (IX_CARI_ADI_ARAMA)")), qPrintable(search.plan()));
         scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', '1') FROM RDB$DATABASE"));
         const int sn = addVoucher(addAccount(QStringLiteral("ESKİ DEFTER")), 10.0, QVariant());
         exec(QStringLiteral("UPDATE CARI_HAREKET SET FIS_NO = 'F1' WHERE SN = %1").arg(sn));

@@ -174,6 +174,27 @@ private slots:
         QCOMPARE(rows(sql), rows(viewRows));
     }
 
+    // Every option's prefix search goes through an index of its own, not through every voucher.
+    void eachSearchOptionHasItsIndex_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("name") << "CARI_ADI" << "IX_CARI_ADI_ARAMA";
+        QTest::newRow("type") << "ISLEM_TIPI" << "IX_CARI_HAREKET_ISLEM_ARAMA";
+        QTest::newRow("kind") << "TURU" << "IX_CARI_HAREKET_TURU_ARAMA";
+    }
+
+    void eachSearchOptionHasItsIndex()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, index);
+        for (const bool withDeleted : {false, true}) {
+            fb::Statement statement(dm->IBDatabase, Tw_CariHareker::searchStatement(column, QStringLiteral("çağ"), false, withDeleted));
+            QVERIFY2(statement.plan().contains(QStringLiteral("INDEX (%1)").arg(index)) && !statement.plan().contains(QStringLiteral("H NATURAL")),
+                     qPrintable(statement.plan()));
+        }
+    }
+
     // "içerir" ticked, or another option chosen, after typing searches again: the grid (and what
     // an export writes) always follows what the window shows.
     void changingTheOptionsSearchesAgain()
