@@ -34,9 +34,9 @@ Run run(const QString &program, const QStringList &args, const QMap<QString, QSt
     process.start(QStringLiteral(VELKORA_BIN_DIR "/") + program, args);
     Run result;
     if (!process.waitForFinished(60000)) {
+        result.err = process.error() == QProcess::Timedout ? QStringLiteral("<hung>") : process.errorString();
         process.kill();
         process.waitForFinished();
-        result.err = QStringLiteral("<hung>");
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
@@ -213,8 +213,7 @@ private slots:
         const Run refused = run(QStringLiteral("velkora-report"),
                                 {QStringLiteral("--db"), m_book, QStringLiteral("--template"), path, QStringLiteral("--all"),
                                  QStringLiteral("-o"), m_dir->filePath(QStringLiteral("x.pdf"))});
-        QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("sıradan bir dosya değil")), qPrintable(refused.err));
+        QVERIFY2(refused.exitCode == 1 && refused.err.contains(QStringLiteral("sıradan bir dosya değil")), qPrintable(refused.err));
     }
 
 private:
