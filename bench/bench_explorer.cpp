@@ -7,6 +7,7 @@
 #include <db/turkishsearch.h>
 #include <explorer/u_w_CariHareker.h>
 #include <fb/connection.h>
+#include <fb/statement.h>
 #include <ui/datagrid.h>
 
 #include <QButtonGroup>
@@ -52,18 +53,50 @@ int main(int argc, char **argv)
     const auto [oursKey, rawKey] = bench::pairedMedianMs(
         41,
         [&] {
+            // The search itself, as it runs once typing pauses.
             explorer.cxTextEdit1->setText(letters.left(1 + turn % 4));
+            explorer.cxTextEdit1PropertiesChange();
             dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
         },
         [&] {
             bench::rawFirstRows(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
             ++turn;
         });
+    // A small customer's name: one account with 10 vouchers among 1,000,000 (before the accounts
+    // came first, the search walked every voucher for it).
+    {
+        fb::Statement account(dm->IBDatabase, QStringLiteral(
+            "INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), 'NADIR', 'ZÜMRÜT NADİR LTD') "
+            "RETURNING CARI_ID"));
+        account.execute();
+        const int id = account.value(0).toInt();
+        for (int i = 0; i < 10; ++i) {
+            fb::Statement voucher(dm->IBDatabase, QStringLiteral(
+                "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, TURU_ID, TARIH) VALUES (GEN_ID(CARI_HAREKET_SN_GEN, 1), %1, 10, '1', "
+                "'2026-01-01')").arg(id));
+            voucher.execute();
+        }
+        dm->IBTransaction->commitRetaining();
+    }
+    const QString rare = QStringLiteral("zümr");
+    const auto [oursRare, rawRare] = bench::pairedMedianMs(
+        41,
+        [&] {
+            explorer.cxTextEdit1->setText(rare);
+            explorer.cxTextEdit1PropertiesChange();
+            dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
+        },
+        [&] {
+            bench::rawFirstRows(*dm->IBDatabase, Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), rare, false, false),
+                                screenRows);
+        });
     explorer.grab();
     const double paint = bench::medianMs(15, [&] { explorer.cxGrid1->grab(); });
 
     bench::report(QStringLiteral("Explorer: open, data only (first screen's rows)"), oursOpen, rawOpen, 1.2);
     bench::report(QStringLiteral("Explorer: search keystroke, data only"), oursKey, rawKey, 1.2);
+    bench::report(QStringLiteral("Explorer: a rare name (1 account, 10 vouchers), data only"), oursRare, rawRare, 1.2);
+    std::printf("a rare name's search: %.2f ms (target 100 ms)\n", oursRare);
     std::printf("building and painting the whole window: %.2f ms; painting the grid alone: %.2f ms\n", window, paint);
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
     delete dm;

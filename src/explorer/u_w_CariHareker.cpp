@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QPointer<Tw_CariHareker> w_CariHareker;
@@ -125,7 +126,11 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     layout->addWidget(Panel2);
     layout->addWidget(cxGrid1, 1);
 
-    connect(cxTextEdit1, &QLineEdit::textChanged, this, ui::handler(this, &Tw_CariHareker::cxTextEdit1PropertiesChange));
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(kTypingPause);
+    connect(cxTextEdit1, &QLineEdit::textChanged, m_typingPause, qOverload<>(&QTimer::start));
+    connect(m_typingPause, &QTimer::timeout, this, ui::handler(this, &Tw_CariHareker::cxTextEdit1PropertiesChange));
     connect(showDeleted, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::showDeletedClick));
     connect(cxCheckBox3, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::searchOptionsChanged));
     connect(radioItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
@@ -184,8 +189,14 @@ QString Tw_CariHareker::searchStatement(const QString &column, const QString &ty
     return (withDeleted ? kSearchWithDeleted : kSearch) + condition;
 }
 
+bool Tw_CariHareker::isSearchPending() const
+{
+    return m_typingPause->isActive();
+}
+
 void Tw_CariHareker::cxTextEdit1PropertiesChange()
 {
+    m_typingPause->stop();
     const QString text = cxTextEdit1->text();
     const QString pattern = cxCheckBox3->isChecked() ? u'%' + text + u'%' : text + u'%';
     ScratchText5 = searchColumn();
@@ -194,6 +205,10 @@ void Tw_CariHareker::cxTextEdit1PropertiesChange()
         return;
     }
     ScratchText1 = db::quotedLiteral(db::turkishFolded(pattern));
+    if (text.isEmpty()) {
+        showDeletedClick();  // every row again, without a filter to evaluate
+        return;
+    }
     dm->w_CariHareket->close();
     dm->w_CariHareket->setSelectSql(searchStatement(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked()));
     dm->w_CariHareket->open();

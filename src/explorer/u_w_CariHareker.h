@@ -10,6 +10,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace ui {
 class DataGrid;
@@ -24,7 +25,10 @@ public:
     explicit Tw_CariHareker(QWidget *owner);
 
     void FormCreate();
+    // The search, once typing has paused (kTypingPause): a fast typist's letters make one search.
     void cxTextEdit1PropertiesChange();
+    bool isSearchPending() const;
+    static constexpr int kTypingPause = 250;
     // "içerir" or another option chosen after typing: the search runs again.
     void searchOptionsChanged();
     // "Silinenleri göster": deleted vouchers are listed too, with who deleted them and when.
@@ -52,6 +56,8 @@ public:
     static const QString kSearchWithDeleted;
 
 private:
+    QTimer *m_typingPause;
+
     // The column of the chosen search option; empty when none is chosen.
     QString searchColumn() const;
 };

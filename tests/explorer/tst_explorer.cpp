@@ -72,17 +72,20 @@ private slots:
 
         explorer.radioItems->button(0)->click();
         testing::type(explorer.cxTextEdit1, QStringLiteral("çağ"));
+        QTRY_VERIFY(!explorer.isSearchPending());
         QCOMPARE(dm->w_CariHareket->recordCount(), 3);  // two active, one deleted
         explorer.showDeleted->click();
         QCOMPARE(dm->w_CariHareket->recordCount(), 2);
     }
 
-    void searchWithoutAnOptionSaysSoOnEveryKey()
+    // Letters typed without a pause make one search, so the missing option is told once.
+    void searchWithoutAnOptionSaysSo()
     {
         Tw_CariHareker explorer(nullptr);
         testing::type(explorer.cxTextEdit1, QStringLiteral("ab"));
-        QCOMPARE(m_app->dialogs().shown, (QStringList{QStringLiteral("Bir arama opsiyonu seçiniz"),
-                                                      QStringLiteral("Bir arama opsiyonu seçiniz")}));
+        QVERIFY(m_app->dialogs().shown.isEmpty());  // still typing
+        QTRY_VERIFY(!explorer.isSearchPending());
+        QCOMPARE(m_app->dialogs().shown, QStringList{QStringLiteral("Bir arama opsiyonu seçiniz")});
         QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);
         QCOMPARE(dm->w_CariHareket->recordCount(), 4);
     }
@@ -121,6 +124,8 @@ private slots:
             explorer.cxTextEdit1->setText(typed);
         else
             testing::type(explorer.cxTextEdit1, typed);
+        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);  // waits for a pause in typing
+        QTRY_VERIFY(!explorer.isSearchPending());
         const QString column = QStringList{"CARI_ADI", "ISLEM_TIPI", "TURU"}.at(option);
         QCOMPARE(ScratchText1, pattern);
         QCOMPARE(ScratchText5, column);
@@ -202,6 +207,7 @@ private slots:
         Tw_CariHareker explorer(nullptr);
         explorer.radioItems->button(0)->setChecked(true);
         testing::type(explorer.cxTextEdit1, QStringLiteral("ışı"));
+        QTRY_VERIFY(!explorer.isSearchPending());
         QCOMPARE(dm->w_CariHareket->recordCount(), 0);
         explorer.cxCheckBox3->setChecked(true);
         QCOMPARE(dm->w_CariHareket->recordCount(), 1);
