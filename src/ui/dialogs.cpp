@@ -126,14 +126,8 @@ public:
         const NotBusy notBusy;
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok, dialogAnchor(parent));
         box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+        // Folded under "Ayrıntıları Göster…" (Qt's own Turkish), so a long text never makes the box tall.
         box.setDetailedText(details);
-        if (!details.isEmpty()) {
-            // The box's own button is English; the details show in a scrolling part under it.
-            for (QAbstractButton *button : box.buttons()) {
-                if (box.buttonRole(button) == QMessageBox::ActionRole)
-                    button->setText(QStringLiteral("Ayrıntılar…"));
-            }
-        }
         box.exec();
     }
 };

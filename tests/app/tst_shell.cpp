@@ -34,10 +34,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -326,6 +328,38 @@ private slots:
         }
         QCOMPARE(m_dialogs->shown.size(), 1);
         QVERIFY2(m_dialogs->shown.first().contains(QStringLiteral("velkora-mkdb --upgrade ") + m_db), qPrintable(m_dialogs->shown.first()));
+    }
+
+    // A question with buttons of its own: the index of the one pressed; Escape and the close box
+    // press none of them ("İptal" is never assumed to be pressed by a key).
+    void choiceAnswersWithTheButtonPressed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("second button") << "click 1" << 1;
+        QTest::newRow("Escape") << "escape" << -1;
+        QTest::newRow("close box") << "close" << -1;
+    }
+
+    void choiceAnswersWithTheButtonPressed()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        ui::setDialogs(nullptr);
+        const auto restore = qScopeGuard([&] { ui::setDialogs(m_dialogs.get()); });
+        QTimer::singleShot(0, [action] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (action == QStringLiteral("escape"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (action == QStringLiteral("close"))
+                box->close();
+            else
+                box->findChildren<QPushButton *>().at(1)->click();
+        });
+        QCOMPARE(ui::dialogs().choice(nullptr, QStringLiteral("Ne yapılsın?"),
+                                      {QStringLiteral("Üzerine yaz"), QStringLiteral("Atla"), QStringLiteral("İptal")}),
+                 answer);
     }
 
     // A failed connection is told once: leaving with "Çıkış" reports nothing more.

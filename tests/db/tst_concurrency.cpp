@@ -62,7 +62,7 @@ private slots:
             QVERIFY(error.isLockConflict());
             QVERIFY(!error.isConnectionLost());
             QVERIFY(error.message().contains(QStringLiteral("update conflicts")));
-            // The user reads one Turkish sentence; the engine's words only under "Ayrıntılar".
+            // The user reads one Turkish sentence; the engine's words only folded under it.
             QCOMPARE(ui::errorText(error), QStringLiteral("Bu kayıt şu anda başka bir kullanıcı tarafından değiştiriliyor; "
                                                           "değişikliğiniz kaydedilmedi. Biraz sonra yeniden deneyin."));
             QVERIFY(ui::errorDetails(error).contains(QStringLiteral("update conflicts")));
