@@ -776,25 +776,26 @@ private:
         delete dm;
     }
 
+    // Another user's statement, committed at once; the first value it reads, if any.
     QVariant scalar(const QString &sql)
     {
         fb::Connection other;
         other.setDatabaseName(m_db);
         fb::Statement statement(&other, sql);
-        statement.open();
-        statement.fetch();
-        return statement.value(0);
+        QVariant value;
+        if (statement.isSelect()) {
+            statement.open();
+            if (statement.fetch())
+                value = statement.value(0);
+            statement.closeCursor();
+        } else {
+            statement.execute();
+        }
+        other.commitRetaining();
+        return value;
     }
 
-    // Another user's change, committed at once.
-    void exec(const QString &sql)
-    {
-        fb::Connection other;
-        other.setDatabaseName(m_db);
-        fb::Statement statement(&other, sql);
-        statement.execute();
-        other.commitRetaining();
-    }
+    void exec(const QString &sql) { scalar(sql); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_db;

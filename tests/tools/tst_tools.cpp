@@ -33,10 +33,15 @@ Run run(const QString &program, const QStringList &args, const QMap<QString, QSt
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELKORA_BIN_DIR "/") + program, args);
     Run result;
-    if (!process.waitForFinished(60000)) {
-        result.err = process.error() == QProcess::Timedout ? QStringLiteral("<hung>") : process.errorString();
+    // False also when the program had already ended; only one still running has hung.
+    if (!process.waitForFinished(60000) && process.state() != QProcess::NotRunning) {
+        result.err = QStringLiteral("<hung>");
         process.kill();
         process.waitForFinished();
+        return result;
+    }
+    if (process.error() == QProcess::FailedToStart) {
+        result.err = process.errorString();
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 128 + process.exitCode();
