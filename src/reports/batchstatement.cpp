@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 bool askBatchOptions(QWidget *parent, BatchOptions &options)
 {
@@ -103,6 +104,18 @@ QString fileBeside(const QString &path)
 
 void replaceWith(const QString &written, const QString &path)
 {
+    // A temporary file is the owner's alone; the statement gets what the file it replaces had, or
+    // what a new file gets.
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(written).constData(), mode);
     if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(written);

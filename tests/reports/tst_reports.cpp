@@ -377,6 +377,8 @@ private slots:
         }
         QVERIFY(m_app->dialogs().shown.last().startsWith(QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(target)));
         QCOMPARE(m_app->dialogs().shown.last().contains(QStringLiteral("atlandı")), choice == 1);
+        // A new statement is readable as any new file is, not only by its owner.
+        QVERIFY(QFileInfo(target + QStringLiteral("/C3 ABD MOBİLYA.pdf")).permissions() & QFile::ReadOther);
         QCOMPARE(files, (QStringList{QStringLiteral("C1 ALİ ŞEN (2).pdf"), QStringLiteral("C1 ALİ ŞEN.pdf"),
                                      QStringLiteral("C2 ABC GIDA.pdf"), QStringLiteral("C3 ABD MOBİLYA.pdf"),
                                      QStringLiteral("C4 AKIN_YAPI (2).pdf"), QStringLiteral("C4 AKIN_YAPI.pdf")}));
