@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestAccounts : public QObject
 {
     Q_OBJECT
@@ -399,6 +401,19 @@ private slots:
         QCOMPARE(list.cxGrid2->columnIndex(QStringLiteral("NOSUCH")), -1);
         QCOMPARE(list.cxGrid2->columnWidth(list.cxGrid2->columnIndex(QStringLiteral("ACIKLAMA"))), 62);
         QCOMPARE(list.cxGrid2->visualColumns().last(), QStringLiteral("ACIKLAMA"));
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    // A layout that is no regular file (a FIFO would block the window forever, a device would be
+    // read without end) leaves the grid as it is.
+    void oddLayoutFilesAreLeftAlone()
+    {
+        QDir(m_app->folder()).mkdir(QStringLiteral("ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_app->folder() + QStringLiteral("/ini/L_Cari.ini")).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_app->folder() + QStringLiteral("/ini/L_CariHareket.ini")));
+        TL_Cari list(nullptr);
+        QVERIFY(!list.cxGrid1->isColumnHidden(list.cxGrid1->columnIndex(QStringLiteral("CARI_ADI"))));
+        QCOMPARE(list.cxGrid2->columnWidth(list.cxGrid2->columnIndex(QStringLiteral("ACIKLAMA"))), 62);
         QVERIFY(m_app->dialogs().shown.isEmpty());
     }
 
