@@ -135,9 +135,15 @@ QStringList upgrade(fb::Connection &connection)
     }
     // Statistics are taken when an index is made; those made on an empty table would steer the
     // optimizer wrong for good.
+    // Only the book's owner may; a better plan is not worth failing the upgrade for.
     for (const auto &[name, statement] : indexStatements()) {
-        if (!missing.contains(name))
+        if (missing.contains(name))
+            continue;
+        try {
             fb::runScript(connection, QStringLiteral("SET STATISTICS INDEX %1;").arg(name));
+        } catch (const fb::Error &) {
+            connection.rollbackRetaining();
+        }
     }
     connection.commitRetaining();
     return added;
