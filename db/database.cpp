@@ -82,6 +82,57 @@ QString indexesScript()
     return resourceText(QStringLiteral(":/db/indexes.sql"));
 }
 
+namespace {
+
+// What a book needs beyond the spec's tables, in the order it came; a new table is one more line
+// and one more file. Each runs once, in its own transaction, and is recorded in VELKORA_SURUM.
+const UpgradeStep kSteps[] = {
+    {1, "audit.sql", "fişi kimin değiştirdiğini ve sildiğini yazan tetikleyici"},
+    {2, "indexes.sql", "aramaların ve listelerin dizinleri"},
+};
+
+// Other programs never look at this table; a book without it is version 0.
+const QString kVersionTable = QStringLiteral("VELKORA_SURUM");
+
+QSet<QString> existingIndexes(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement names(&connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
+    names.open();
+    QSet<QString> present;
+    while (names.fetch())
+        present.insert(names.value(0).toString());
+    return present;
+}
+
+bool hasVersionTable(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement find(&connection, QStringLiteral(
+        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELKORA_SURUM'"));
+    find.open();
+    return find.fetch() && find.value(0).toInt() > 0;
+}
+
+// A step's statements; an index the book has already (under the same name) is not made again,
+// so a book an earlier version upgraded by hand takes the step as it is.
+void runStep(fb::Connection &connection, const UpgradeStep &step)
+{
+    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QSet<QString> indexes = existingIndexes(connection);
+    for (const QString &statement : fb::splitScript(resourceText(QStringLiteral(":/db/") + QString::fromLatin1(step.file)))) {
+        const QRegularExpressionMatch match = index.match(statement.trimmed());
+        if (match.hasMatch() && indexes.contains(match.captured(1).toUpper()))
+            continue;
+        fb::Statement(&connection, statement).execute();
+    }
+    fb::Statement done(&connection, QStringLiteral("INSERT INTO VELKORA_SURUM (SURUM, ADIM, YAPILDI) VALUES (:S, :A, CURRENT_TIMESTAMP)"));
+    done.setParameter(QStringLiteral("S"), step.version);
+    done.setParameter(QStringLiteral("A"), QString::fromUtf8(step.what));
+    done.execute();
+}
+
 QList<std::pair<QString, QString>> indexStatements()
 {
     static const QRegularExpression named(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
@@ -95,15 +146,30 @@ QList<std::pair<QString, QString>> indexStatements()
     return statements;
 }
 
+}
+
+QList<UpgradeStep> upgradeSteps()
+{
+    return QList<UpgradeStep>(std::begin(kSteps), std::end(kSteps));
+}
+
+int latestVersion()
+{
+    return std::end(kSteps)[-1].version;
+}
+
+int schemaVersion(fb::Connection &connection)
+{
+    if (!hasVersionTable(connection))
+        return 0;
+    fb::Statement version(&connection, QStringLiteral("SELECT COALESCE(MAX(SURUM), 0) FROM VELKORA_SURUM"));
+    version.open();
+    return version.fetch() ? version.value(0).toInt() : 0;
+}
+
 QStringList missingIndexes(fb::Connection &connection)
 {
-    connection.ensureTransaction();
-    fb::Statement names(&connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"));
-    names.open();
-    QSet<QString> present;
-    while (names.fetch())
-        present.insert(names.value(0).toString());
-    names.closeCursor();
+    const QSet<QString> present = existingIndexes(connection);
     QStringList missing;
     for (const auto &[name, statement] : indexStatements()) {
         if (!present.contains(name))
@@ -112,41 +178,44 @@ QStringList missingIndexes(fb::Connection &connection)
     return missing;
 }
 
-QStringList upgrade(fb::Connection &connection)
+QList<UpgradeStep> upgrade(fb::Connection &connection)
 {
     connection.ensureTransaction();
-    QStringList added;
-    fb::Statement find(&connection, QStringLiteral(
-        "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'CARI_HAREKET_BU_AUDIT'"));
-    find.open();
-    const bool present = find.fetch() && find.value(0).toInt() > 0;
-    find.closeCursor();
-    if (!present) {
-        fb::runScript(connection, auditScript());
+    if (!hasVersionTable(connection)) {
+        fb::Statement(&connection, QStringLiteral(
+            "CREATE TABLE VELKORA_SURUM (SURUM INTEGER NOT NULL PRIMARY KEY, ADIM VARCHAR(100), YAPILDI TIMESTAMP)")).execute();
         connection.commitRetaining();
-        added.append(QStringLiteral("CARI_HAREKET_BU_AUDIT"));
     }
-    const QStringList missing = missingIndexes(connection);
-    for (const auto &[name, statement] : indexStatements()) {
-        if (!missing.contains(name))
-            continue;
-        fb::runScript(connection, statement + u';');
-        added.append(name);
-    }
-    // Statistics are taken when an index is made; those made on an empty table would steer the
-    // optimizer wrong for good.
-    // Only the book's owner may; a better plan is not worth failing the upgrade for.
-    for (const auto &[name, statement] : indexStatements()) {
-        if (missing.contains(name))
+    const int from = schemaVersion(connection);
+    QList<UpgradeStep> done;
+    for (const UpgradeStep &step : kSteps) {
+        if (step.version <= from)
             continue;
         try {
-            fb::runScript(connection, QStringLiteral("SET STATISTICS INDEX %1;").arg(name));
+            runStep(connection, step);
+            connection.commitRetaining();
+        } catch (const fb::Error &error) {
+            connection.rollbackRetaining();
+            fb::Error failed(QStringLiteral("Sürüm %1 (%2) eklenemedi: %3")
+                                 .arg(step.version).arg(QString::fromUtf8(step.what), error.message()),
+                             error.sqlCode(), error.gdsCode(), error.sqlState());
+            failed.setGdsCodes(error.gdsCodes());
+            failed.setDetails(error.details());
+            throw failed;
+        }
+        done.append(step);
+    }
+    // Statistics are taken when an index is made; those made on an empty table steer the
+    // optimizer wrong for good. Only the book's owner may refresh them: best effort.
+    for (const auto &[name, statement] : indexStatements()) {
+        try {
+            fb::Statement(&connection, QStringLiteral("SET STATISTICS INDEX %1").arg(name)).execute();
+            connection.commitRetaining();
         } catch (const fb::Error &) {
             connection.rollbackRetaining();
         }
     }
-    connection.commitRetaining();
-    return added;
+    return done;
 }
 
 void createDatabase(const QString &path, bool withDemoBook)
@@ -156,9 +225,8 @@ void createDatabase(const QString &path, bool withDemoBook)
     connection.setDatabaseName(path);
     connection.ensureTransaction();
     fb::runScript(connection, schemaScript());
-    fb::runScript(connection, indexesScript());
-    fb::runScript(connection, auditScript());
     fb::runScript(connection, seedScript());
+    upgrade(connection);
     if (withDemoBook)
         addDemoBook(connection);
     connection.disconnect();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace fb {
 class Connection;
@@ -13,15 +15,27 @@ QString seedScript();
 
 // The trigger that records who changed and who deleted a voucher.
 QString auditScript();
-
 // The indexes the program's statements use, one CREATE INDEX each.
 QString indexesScript();
 // Those of them the connected book lacks (a book made by another program or an older version).
 QStringList missingIndexes(fb::Connection &connection);
 
-// Adds to a book made by an earlier version or by another program what this version keeps in
-// the database (the audit trigger, the indexes). Commits; returns what it added, empty when nothing.
-QStringList upgrade(fb::Connection &connection);
+// One step of what this program adds to a book: an SQL file of db/, run once.
+struct UpgradeStep
+{
+    int version;
+    const char *file;
+    const char *what;
+};
+QList<UpgradeStep> upgradeSteps();
+// The version a book made now has.
+int latestVersion();
+// The connected book's version: the last step it has taken; 0 for a book made elsewhere.
+int schemaVersion(fb::Connection &connection);
+
+// Runs the steps the book has not taken, each in its own transaction, recorded when done (a book
+// made elsewhere starts at 0 and keeps every table and column it had). Returns the steps run.
+QList<UpgradeStep> upgrade(fb::Connection &connection);
 
 // A new database file ready for the program: schema, seed rows and, on request, a demo book.
 void createDatabase(const QString &path, bool withDemoBook);

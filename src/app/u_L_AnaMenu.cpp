@@ -200,13 +200,17 @@ void adviseUpgrade(QWidget *parent, const QString &book)
     QStringList books;
     if (const ui::SmallFile file = ui::readSmallFile(told, 1 << 20); file.ok())
         books = QString::fromUtf8(file.bytes).split(u'\n', Qt::SkipEmptyParts);
-    if (books.contains(book) || schema::missingIndexes(*dm->IBDatabase).isEmpty())
+    if (books.contains(book) || schema::schemaVersion(*dm->IBDatabase) >= schema::latestVersion())
         return;
+    const bool slow = !schema::missingIndexes(*dm->IBDatabase).isEmpty();
     ui::dialogs().message(parent, QStringLiteral(
-        "Bu kitapta programın aramada ve listelerde kullandığı dizinler yok (kitap başka bir programla ya da eski bir "
-        "sürümle yapılmış). Büyük bir kitapta arama ve açılış bu yüzden yavaştır.\n\n"
-        "Kitabı hızlandırmak için, kimse kullanmıyorken şu komutu çalıştırın:\n\nvelkora-mkdb --upgrade %1\n\n"
-        "Bu uyarı bu kitap için bir daha gösterilmez.").arg(book));
+        "Bu kitap programın bu sürümünden eski (kitap başka bir programla ya da eski bir sürümle yapılmış). %1"
+        "Kitap eksiklerini alsın diye, kimse kullanmıyorken şu komutu çalıştırın:\n\nvelkora-mkdb --upgrade %2\n\n"
+        "Bu uyarı bu kitap için bir daha gösterilmez.")
+        .arg(slow ? QStringLiteral("Aramada ve listelerde kullanılan dizinler eksik; büyük bir kitapta arama ve açılış bu "
+                                   "yüzden yavaştır.\n\n")
+                  : QStringLiteral("Program onsuz da çalışır.\n\n"),
+             book));
     books.append(book);
     QDir().mkpath(ui::personalFolder());
     QSaveFile file(told);

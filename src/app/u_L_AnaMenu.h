@@ -68,6 +68,6 @@ void EndProgram();
 // First start of an installed program: offers a new book (empty, or with sample data) in folder
 // and writes Database.txt naming it; false when the user declines.
 bool offerFirstBook(QWidget *parent, const QString &folder);
-// Once per book and person: a book without the indexes the program's searches use is slow, and
-// the upgrade that makes them is named.
+// Once per book and person: a book older than this program (made elsewhere, or before) is told
+// which command brings it up to date, and whether it is slow without it.
 void adviseUpgrade(QWidget *parent, const QString &book);

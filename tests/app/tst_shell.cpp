@@ -306,28 +306,27 @@ private slots:
         QCOMPARE(login.cxComboBox1->count(), 0);
     }
 
-    // A book without the program's indexes is slow: the first login on it says so and names the
-    // upgrade; later ones, and books that have them, say nothing.
-    void bookWithoutTheIndexesIsToldOnce()
+    // A book older than the program (made elsewhere: version 0) is told once which command brings
+    // it up to date, and that it is slow without the indexes; a book up to date is told nothing.
+    void olderBookIsToldOnce()
     {
-        for (int start = 0; start < 2; ++start) {
+        const auto start = [&] {
             startProgram();
             dm->IBDatabase->setDatabaseName(m_db);
             dm->IBDatabase->connect();
             adviseUpgrade(nullptr, m_db);
-            QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->shown.join(u'\n')));
             commitAndEnd();
-        }
+        };
+        start();
+        QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->shown.join(u'\n')));
+        exec(QStringLiteral("DROP TABLE VELKORA_SURUM"));
         exec(QStringLiteral("DROP INDEX IX_CARI_ADI_ARAMA"));
-        for (int start = 0; start < 2; ++start) {
-            startProgram();
-            dm->IBDatabase->setDatabaseName(m_db);
-            dm->IBDatabase->connect();
-            adviseUpgrade(nullptr, m_db);
-            commitAndEnd();
-        }
+        start();
+        start();
         QCOMPARE(m_dialogs->shown.size(), 1);
-        QVERIFY2(m_dialogs->shown.first().contains(QStringLiteral("velkora-mkdb --upgrade ") + m_db), qPrintable(m_dialogs->shown.first()));
+        QVERIFY2(m_dialogs->shown.first().contains(QStringLiteral("velkora-mkdb --upgrade ") + m_db)
+                     && m_dialogs->shown.first().contains(QStringLiteral("yavaştır")),
+                 qPrintable(m_dialogs->shown.first()));
     }
 
     // A question with buttons of its own: the index of the one pressed; Escape and the close box

@@ -195,20 +195,32 @@ private slots:
         checkTotals(account, 76, 0, 76, "BORCLU");  // the deleted voucher left the totals
     }
 
-    // A book made before the audit trigger and the indexes, or by another program, gets them from
-    // the upgrade, once; the statements then use the indexes and the trigger records who changed.
-    void upgradeAddsWhatTheBookLacksOnce()
+    // A book has a version: a new one the latest; one made elsewhere (no version table) 0. The
+    // upgrade takes the steps it lacks, once each, in order, and records them; a step whose index
+    // the book has already (an earlier version's) makes only the others.
+    void upgradeTakesTheStepsABookLacksOnce()
     {
-        const QStringList dropped{QStringLiteral("IX_CARI_ADI_ARAMA"), QStringLiteral("IX_CARI_ADI_SIRA_DESC"),
-                                  QStringLiteral("IX_CARI_HAREKET_CARI"), QStringLiteral("IX_CARI_HAREKET_ISLEM_ARAMA")};
+        QCOMPARE(schema::schemaVersion(*m_db), schema::latestVersion());
+        QCOMPARE(schema::upgrade(*m_db).size(), 0);
+        const QStringList dropped{QStringLiteral("IX_CARI_ADI_ARAMA"), QStringLiteral("IX_CARI_HAREKET_ISLEM_ARAMA")};
+        exec(QStringLiteral("DROP TABLE VELKORA_SURUM"));
         exec(QStringLiteral("DROP TRIGGER CARI_HAREKET_BU_AUDIT"));
         for (const QString &index : dropped)
             exec(QStringLiteral("DROP INDEX %1").arg(index));
         m_db->commitRetaining();
+        QCOMPARE(schema::schemaVersion(*m_db), 0);
         QCOMPARE(schema::missingIndexes(*m_db), dropped);
-        QCOMPARE(schema::upgrade(*m_db), QStringList{QStringLiteral("CARI_HAREKET_BU_AUDIT")} + dropped);
-        QCOMPARE(schema::upgrade(*m_db), QStringList());
+        QList<int> taken;
+        for (const schema::UpgradeStep &step : schema::upgrade(*m_db))
+            taken << step.version;
+        QList<int> all;
+        for (const schema::UpgradeStep &step : schema::upgradeSteps())
+            all << step.version;
+        QCOMPARE(taken, all);
+        QCOMPARE(schema::schemaVersion(*m_db), schema::latestVersion());
+        QCOMPARE(schema::upgrade(*m_db).size(), 0);
         QCOMPARE(schema::missingIndexes(*m_db), QStringList());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM VELKORA_SURUM")).toInt(), int(all.size()));
         fb::Statement search(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE ")
                                              + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE 'ÇAĞ%'"));
         QVERIFY2(search.plan().contains(QStringLiteral("INDEX (IX_CARI_ADI_ARAMA)")), qPrintable(search.plan()));

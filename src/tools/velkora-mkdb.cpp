@@ -1,5 +1,5 @@
-// velkora-mkdb: makes a new database file ready for the program.
-#include "database.h"
+// velkora-mkdb: makes, upgrades, backs up and restores a book.
+#include <database.h>
 
 #include <fb/backup.h>
 #include <fb/client.h>
@@ -124,16 +124,26 @@ int run(QCommandLineParser &parser)
     }
     if (args.size() != 1)
         parser.showHelp(2);
-    if (parser.isSet(QStringLiteral("upgrade"))) {
+    if (parser.isSet(QStringLiteral("upgrade")) || parser.isSet(QStringLiteral("schema-version"))) {
         const QString name = bookName(args.first());
         try {
             fb::Connection connection;
             connection.setDatabaseName(name);
             connection.connect();
-            const QStringList added = schema::upgrade(connection);
+            if (parser.isSet(QStringLiteral("schema-version"))) {
+                std::printf("%d\n", schema::schemaVersion(connection));
+                return 0;
+            }
+            const int from = schema::schemaVersion(connection);
+            const QList<schema::UpgradeStep> done = schema::upgrade(connection);
             connection.disconnect();
-            std::printf("%s: %s\n", qPrintable(name),
-                        added.isEmpty() ? "güncel, bir şey eklenmedi" : qPrintable(added.join(QStringLiteral(", ")) + QStringLiteral(" eklendi")));
+            if (done.isEmpty()) {
+                std::printf("%s: sürüm %d, güncel; bir şey yapılmadı\n", qPrintable(name), from);
+                return 0;
+            }
+            std::printf("%s: sürüm %d -> %d\n", qPrintable(name), from, done.last().version);
+            for (const schema::UpgradeStep &step : done)
+                std::printf("  %d: %s eklendi\n", step.version, step.what);
         } catch (const fb::Error &error) {
             return fail(QStringLiteral("Veritabanı güncellenemedi: "), error);
         }
@@ -163,8 +173,10 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Örnek cari hesaplar ve fişler ekler.")});
     parser.addOption({QStringLiteral("upgrade"),
-                      QStringLiteral("Var olan bir veritabanına bu sürümün eklediklerini (fişi kimin değiştirdiğini ve "
-                                     "sildiğini yazan tetikleyici) ekler.")});
+                      QStringLiteral("Var olan bir veritabanına bu sürümün eklediklerinden eksik olanları, sırayla ekler "
+                                     "(başka programların gördüğü tablolar ve sütunlar değişmez).")});
+    parser.addOption({QStringLiteral("schema-version"), QStringLiteral("Veritabanının sürümünü yazar (başka bir programla "
+                                                                       "yapılmış bir veritabanı için 0).")});
     parser.addOption({QStringLiteral("backup"), QStringLiteral("VERİTABANI'nı YEDEK dosyasına yedekler (çalışırken de).")});
     parser.addOption({QStringLiteral("restore"),
                       QStringLiteral("YEDEK dosyasını YENİ bir veritabanına geri yükler (var olanın üzerine yazmaz).")});
