@@ -12,6 +12,7 @@
 #include <ui/smallfile.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -198,6 +199,11 @@ void restoreBook(QWidget *parent)
 
     BackupWindow window(parent, QStringLiteral("Geri Yükle"), QStringLiteral("%1\n→ %2 (yeni veritabanı)").arg(source->trimmed(), target));
     const auto outcome = window.run([&](const fb::BackupService::Progress &progress) {
+        // On this machine the restore runs in the book tool's process: a damaged backup that
+        // crashes the engine's restore must not take the program, and its open book, with it.
+        const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/velkora-mkdb");
+        if (!where.onServer() && QFileInfo(helper).isExecutable())
+            return fb::BackupService::restoreApart(helper, source->trimmed(), target, progress);
         return fb::BackupService::restore(source->trimmed(), target, progress);
     });
     if (outcome == fb::BackupService::Outcome::Cancelled) {

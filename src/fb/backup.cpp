@@ -8,6 +8,7 @@
 #include <ibase.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QThread>
@@ -242,6 +243,50 @@ BackupService::Outcome BackupService::restore(const QString &backupFile, const Q
             dropHalfRestored(target);
         throw;
     }
+}
+
+BackupService::Outcome BackupService::restoreApart(const QString &helper, const QString &backupFile, const QString &target,
+                                                   const Progress &progress)
+{
+    QProcess child;
+    child.start(helper, {QStringLiteral("--restore"), QStringLiteral("--verbose"), backupFile, target});
+    if (!child.waitForStarted(10000))
+        throw Error(QStringLiteral("Geri yükleme yapılamadı: %1 çalıştırılamadı (%2).").arg(helper, child.errorString()));
+    QByteArray pending;
+    const auto deliver = [&](bool all) {
+        pending += child.readAllStandardOutput();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0 || (all && !pending.isEmpty()); end = pending.indexOf('\n')) {
+            const QByteArray line = end >= 0 ? pending.left(end) : pending;
+            pending.remove(0, end >= 0 ? end + 1 : pending.size());
+            if (progress && !progress(QString::fromUtf8(line)))
+                return false;
+        }
+        return true;
+    };
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        if (!deliver(false)) {
+            child.kill();
+            child.waitForFinished();
+            dropHalfRestored(target);
+            return Outcome::Cancelled;
+        }
+    }
+    deliver(true);
+    const QStringList said = QString::fromUtf8(child.readAllStandardError()).trimmed().split(u'\n');
+    if (child.exitStatus() == QProcess::CrashExit) {
+        dropHalfRestored(target);
+        Error error(QStringLiteral("Geri yükleme yapılamadı: yedek dosyası bozuk: %1 (veritabanı motoru onu okurken "
+                                   "durdu).").arg(backupFile));
+        error.setDetails(said.join(u'\n'));
+        throw error;
+    }
+    if (child.exitCode() != 0) {
+        Error error(said.value(0).isEmpty() ? QStringLiteral("Geri yükleme yapılamadı.") : said.value(0));
+        error.setDetails(said.mid(1).join(u'\n'));
+        throw error;
+    }
+    return Outcome::Done;
 }
 
 }

@@ -30,6 +30,11 @@ public:
     static Outcome backup(const QString &connectionString, const QString &backupFile, const Progress &progress);
     // Makes a new book at target (a connection string; never an existing file) from backupFile.
     static Outcome restore(const QString &backupFile, const QString &target, const Progress &progress);
+    // The same for a book on this machine, run by helper (velkora-mkdb) in a process of its own:
+    // the engine's restore can crash on a damaged backup, and then only the helper ends; it is told
+    // as a damaged backup and nothing half-made is left.
+    static Outcome restoreApart(const QString &helper, const QString &backupFile, const QString &target,
+                                const Progress &progress);
 };
 
 }

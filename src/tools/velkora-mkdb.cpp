@@ -110,8 +110,11 @@ int run(QCommandLineParser &parser)
                     // return to reopen that file…"); our own lines go to a copy of standard output.
                     const SilencedTerminal silenced;
                     fb::BackupService::restore(file, target, [&](const QString &line) {
-                        if (verbose)
+                        // Line by line: the program reads them as the restore's progress.
+                        if (verbose) {
                             std::fprintf(silenced.out(), "%s\n", qPrintable(line));
+                            std::fflush(silenced.out());
+                        }
                         return true;
                     });
                 }

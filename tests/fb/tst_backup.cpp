@@ -161,6 +161,55 @@ private slots:
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("hedef.fdb"))));  // nothing half-made is left
     }
 
+    // Run by the book tool in a process of its own, a restore that ends that process (as the
+    // engine's restore does on some damage) is told as a damaged backup; this process goes on and
+    // nothing half-made is left. A refusal keeps its sentence and the engine's lines.
+    void restoreApartSurvivesTheHelper_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("helper dies") << "crash" << "yedek dosyası bozuk";
+        QTest::newRow("engine refuses") << "tool" << "bir Firebird yedeği değil ya da bozuk";
+    }
+
+    void restoreApartSurvivesTheHelper()
+    {
+        QFETCH_GLOBAL(bool, server);
+        QFETCH(QString, helper);
+        QFETCH(QString, reason);
+        if (server)
+            QSKIP("a server book's restore runs in the server");
+        QString program = QStringLiteral(VELKORA_BIN_DIR "/velkora-mkdb");
+        if (helper == QStringLiteral("crash")) {
+            program = m_dir->filePath(QStringLiteral("dies.sh"));
+            QFile script(program);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho 'gbak: restoring data for table CARI'\nkill -SEGV $$\n");
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QString backup = m_dir->filePath(QStringLiteral("yedek.fbk"));
+        QCOMPARE(fb::BackupService::backup(m_book, backup, {}), fb::BackupService::Outcome::Done);
+        QFile file(backup);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+        file.close();
+        const QString target = m_dir->filePath(QStringLiteral("hedef.fdb"));
+        QStringList lines;
+        try {
+            fb::BackupService::restoreApart(program, backup, target, [&](const QString &line) {
+                lines << line;
+                return true;
+            });
+            QFAIL("a damaged backup was restored");
+        } catch (const fb::Error &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Geri yükleme yapılamadı: ")) && error.message().contains(reason),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!lines.isEmpty());  // the helper's lines came as progress
+        QVERIFY(!QFile::exists(target));
+    }
+
     // A folder that is not there (on a server: not there on the server's machine) is refused with
     // the path, and for a server book with where the path must be.
     void unreachableBackupPathIsRefused()
