@@ -105,6 +105,16 @@ int run(QCommandLineParser &parser)
                 const QString file = enginePath(args.at(0), onServer);
                 if (onServer) {
                     fb::BackupService::restore(file, target, progress);
+                } else if (!qEnvironmentVariableIsSet("VELKORA_RESTORE_HERE")) {
+                    // The engine's restore can crash on a damaged backup: it runs in a second
+                    // process of this tool, so that this one can still say what happened.
+                    qputenv("VELKORA_RESTORE_HERE", "1");
+                    fb::BackupService::restoreApart(QCoreApplication::applicationFilePath(), file, target,
+                                                    [&](const QString &line) {
+                                                        if (verbose && !line.startsWith(QStringLiteral("Geri yüklendi: ")))
+                                                            std::printf("%s\n", qPrintable(line));
+                                                        return true;
+                                                    });
                 } else {
                     // In-process, the engine talks to the terminal when a backup ends early ("Press
                     // return to reopen that file…"); our own lines go to a copy of standard output.

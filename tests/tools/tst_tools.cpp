@@ -112,6 +112,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("cut short") << "cut" << "bir Firebird yedeği değil ya da bozuk";
         QTest::newRow("damaged in the middle") << "middle" << "yedek dosyası bozuk ya da eksik";
+        // On this book's backup, damage here ends the engine's restore with a crash.
+        QTest::newRow("damage the engine dies of") << "fatal" << "yedek dosyası bozuk";
     }
 
     void damagedBackupIsToldInTurkish()
@@ -125,9 +127,9 @@ private slots:
         if (damage == QStringLiteral("cut")) {
             QVERIFY(file.resize(file.size() / 2));
         } else {
-            // Where the engine reports the damage: elsewhere some damage crashes the engine's own
-            // restore in-process (its stack overwritten with the file's bytes).
-            QVERIFY(file.seek(file.size() * 6 / 10));
+            // Some damage the engine reports, some crashes its restore (its stack overwritten with
+            // the file's bytes): the tool says what happened either way.
+            QVERIFY(file.seek(file.size() * (damage == QStringLiteral("fatal") ? 4 : 6) / 10));
             file.write(QByteArray(4000, '\0'));
         }
         file.close();
@@ -141,7 +143,7 @@ private slots:
             QVERIFY2(refused.err.startsWith(QStringLiteral("Geri yükleme yapılamadı: ")) && refused.err.contains(reason),
                      qPrintable(refused.err));
             QVERIFY2(!(refused.out + refused.err).contains(QStringLiteral("Press return")), qPrintable(refused.out));
-            QCOMPARE(refused.err.contains(QStringLiteral("gbak")), verbose);
+            QCOMPARE((refused.out + refused.err).contains(QStringLiteral("gbak")), verbose);
             QVERIFY(!QFile::exists(target));
         }
     }
