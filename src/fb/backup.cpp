@@ -274,7 +274,10 @@ BackupService::Outcome BackupService::restoreApart(const QString &helper, const 
     }
     deliver(true);
     const QStringList said = QString::fromUtf8(child.readAllStandardError()).trimmed().split(u'\n');
-    if (child.exitStatus() == QProcess::CrashExit) {
+    // The tool says why in its first line; an end without it (a signal, or a crash handler's own
+    // report and exit code) is the engine dying on the file.
+    const bool told = said.value(0).startsWith(QStringLiteral("Geri yükleme yapılamadı"));
+    if (child.exitStatus() == QProcess::CrashExit || (child.exitCode() != 0 && !told)) {
         dropHalfRestored(target);
         Error error(QStringLiteral("Geri yükleme yapılamadı: yedek dosyası bozuk: %1 (veritabanı motoru onu okurken "
                                    "durdu).").arg(backupFile));

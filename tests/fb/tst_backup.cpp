@@ -169,6 +169,8 @@ private slots:
         QTest::addColumn<QString>("helper");
         QTest::addColumn<QString>("reason");
         QTest::newRow("helper dies") << "crash" << "yedek dosyası bozuk";
+        // A crash handler (a sanitizer's) that reports and exits with a code instead.
+        QTest::newRow("helper's crash handler exits") << "handled" << "yedek dosyası bozuk";
         QTest::newRow("engine refuses") << "tool" << "bir Firebird yedeği değil ya da bozuk";
     }
 
@@ -180,11 +182,14 @@ private slots:
         if (server)
             QSKIP("a server book's restore runs in the server");
         QString program = QStringLiteral(VELKORA_BIN_DIR "/velkora-mkdb");
-        if (helper == QStringLiteral("crash")) {
+        if (helper != QStringLiteral("tool")) {
             program = m_dir->filePath(QStringLiteral("dies.sh"));
             QFile script(program);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\necho 'gbak: restoring data for table CARI'\nkill -SEGV $$\n");
+            script.write(helper == QStringLiteral("crash")
+                             ? "#!/bin/sh\necho 'gbak: restoring data for table CARI'\nkill -SEGV $$\n"
+                             : "#!/bin/sh\necho 'gbak: restoring data for table CARI'\n"
+                               "echo '==1==ERROR: AddressSanitizer: SEGV on unknown address' >&2\nexit 1\n");
             script.close();
             QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
