@@ -72,27 +72,39 @@ QString seedScript()
     return resourceText(QStringLiteral(":/db/seed.sql"));
 }
 
-QString auditScript()
-{
-    return resourceText(QStringLiteral(":/db/audit.sql"));
-}
-
-QString indexesScript()
-{
-    return resourceText(QStringLiteral(":/db/indexes.sql"));
-}
-
 namespace {
 
-// What a book needs beyond the spec's tables, in the order it came; a new table is one more line
-// and one more file. Each runs once, in its own transaction, and is recorded in VELKORA_SURUM.
+// What a book needs beyond the tables it was made with, in the order it came; a new table is one
+// more line and one more file. Each runs once, in its own transaction, recorded in VELKORA_SURUM
+// (a table other programs never look at; a book without it is version 0).
 const UpgradeStep kSteps[] = {
     {1, "audit.sql", "fişi kimin değiştirdiğini ve sildiğini yazan tetikleyici"},
     {2, "indexes.sql", "aramaların ve listelerin dizinleri"},
 };
 
-// Other programs never look at this table; a book without it is version 0.
-const QString kVersionTable = QStringLiteral("VELKORA_SURUM");
+QStringList stepStatements(const char *file)
+{
+    return fb::splitScript(resourceText(QStringLiteral(":/db/") + QString::fromLatin1(file)));
+}
+
+// The index a CREATE INDEX statement makes, in capitals; empty for any other statement.
+QString createdIndex(const QString &statement)
+{
+    static const QRegularExpression named(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return named.match(statement.trimmed()).captured(1).toUpper();
+}
+
+// The indexes the program's statements use.
+QStringList indexNames()
+{
+    QStringList names;
+    for (const QString &statement : stepStatements("indexes.sql")) {
+        if (const QString name = createdIndex(statement); !name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
 
 QSet<QString> existingIndexes(fb::Connection &connection)
 {
@@ -118,32 +130,15 @@ bool hasVersionTable(fb::Connection &connection)
 // so a book an earlier version upgraded by hand takes the step as it is.
 void runStep(fb::Connection &connection, const UpgradeStep &step)
 {
-    static const QRegularExpression index(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
     const QSet<QString> indexes = existingIndexes(connection);
-    for (const QString &statement : fb::splitScript(resourceText(QStringLiteral(":/db/") + QString::fromLatin1(step.file)))) {
-        const QRegularExpressionMatch match = index.match(statement.trimmed());
-        if (match.hasMatch() && indexes.contains(match.captured(1).toUpper()))
-            continue;
-        fb::Statement(&connection, statement).execute();
+    for (const QString &statement : stepStatements(step.file)) {
+        if (!indexes.contains(createdIndex(statement)))
+            fb::Statement(&connection, statement).execute();
     }
     fb::Statement done(&connection, QStringLiteral("INSERT INTO VELKORA_SURUM (SURUM, ADIM, YAPILDI) VALUES (:S, :A, CURRENT_TIMESTAMP)"));
     done.setParameter(QStringLiteral("S"), step.version);
     done.setParameter(QStringLiteral("A"), QString::fromUtf8(step.what));
     done.execute();
-}
-
-QList<std::pair<QString, QString>> indexStatements()
-{
-    static const QRegularExpression named(QStringLiteral("^CREATE\\s+(?:DESCENDING\\s+|ASCENDING\\s+)?INDEX\\s+(\\w+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QList<std::pair<QString, QString>> statements;
-    for (const QString &statement : fb::splitScript(indexesScript())) {
-        const QRegularExpressionMatch match = named.match(statement.trimmed());
-        if (match.hasMatch())
-            statements.append({match.captured(1).toUpper(), statement});
-    }
-    return statements;
 }
 
 }
@@ -171,7 +166,7 @@ QStringList missingIndexes(fb::Connection &connection)
 {
     const QSet<QString> present = existingIndexes(connection);
     QStringList missing;
-    for (const auto &[name, statement] : indexStatements()) {
+    for (const QString &name : indexNames()) {
         if (!present.contains(name))
             missing.append(name);
     }
@@ -207,7 +202,7 @@ QList<UpgradeStep> upgrade(fb::Connection &connection)
     }
     // Statistics are taken when an index is made; those made on an empty table steer the
     // optimizer wrong for good. Only the book's owner may refresh them: best effort.
-    for (const auto &[name, statement] : indexStatements()) {
+    for (const QString &name : indexNames()) {
         try {
             fb::Statement(&connection, QStringLiteral("SET STATISTICS INDEX %1").arg(name)).execute();
             connection.commitRetaining();

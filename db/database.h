@@ -13,11 +13,8 @@ namespace schema {
 QString schemaScript();
 QString seedScript();
 
-// The trigger that records who changed and who deleted a voucher.
-QString auditScript();
-// The indexes the program's statements use, one CREATE INDEX each.
-QString indexesScript();
-// Those of them the connected book lacks (a book made by another program or an older version).
+// The indexes the program's statements use (db/indexes.sql) that the connected book lacks (a
+// book made by another program or an older version).
 QStringList missingIndexes(fb::Connection &connection);
 
 // One step of what this program adds to a book: an SQL file of db/, run once.

@@ -39,8 +39,6 @@ QString problemWithFolder(const QByteArray &path)
 
 QString privateLockFolder()
 {
-    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
-        return qEnvironmentVariable("FIREBIRD_LOCK");
     // The session's runtime folder is the user's alone by definition; checked all the same.
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && problemWithFolder(runtime).isEmpty()) {

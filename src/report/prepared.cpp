@@ -7,6 +7,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -14,10 +15,15 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextOption>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 namespace report {
 namespace {
@@ -323,10 +329,46 @@ void PreparedReport::render(QPagedPaintDevice &device, int fromPage, int toPage)
     painter.end();
 }
 
-PdfBook::PdfBook(const QString &path, const QString &title)
-    : m_writer(std::make_unique<QPdfWriter>(path))
-    , m_path(path)
+namespace {
+
+// A new, empty file beside path, where a document is written before it takes path's place.
+QString fileBeside(const QString &path)
 {
+    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.velkora-XXXXXX.pdf"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw Error(QStringLiteral("PDF dosyası yazılamadı: %1\n%2").arg(path, file.errorString()));
+    return file.fileName();
+}
+
+// written takes path's place at once, with the permissions the file there had, or a new file's
+// (a temporary file is its owner's alone).
+void replaceWith(const QString &written, const QString &path)
+{
+    struct stat old {};
+    mode_t mode = 0;
+    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(written).constData(), mode);
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(written);
+        throw Error(QStringLiteral("PDF dosyası yazılamadı: %1\n%2").arg(path, reason));
+    }
+}
+
+}
+
+PdfBook::PdfBook(const QString &path, const QString &title)
+    : m_path(path)
+    , m_partial(fileBeside(path))
+{
+    m_writer = std::make_unique<QPdfWriter>(m_partial);
     m_writer->setResolution(1200);
     m_writer->setTitle(title);
     m_writer->setCreator(QStringLiteral("Velkora"));
@@ -336,6 +378,9 @@ PdfBook::~PdfBook()
 {
     if (m_painter && m_painter->isActive())
         m_painter->end();
+    // Not finished: the file at path, if any, is as it was.
+    if (!m_partial.isEmpty())
+        QFile::remove(m_partial);
 }
 
 void PdfBook::add(const PreparedReport &report)
@@ -363,8 +408,10 @@ bool PdfBook::finish()
     if (!m_started)
         return false;
     m_painter->end();
-    if (!QFile::exists(m_path))
+    if (!QFile::exists(m_partial))
         throw Error(QStringLiteral("PDF dosyası yazılamadı: %1").arg(m_path));
+    replaceWith(m_partial, m_path);
+    m_partial.clear();
     return true;
 }
 

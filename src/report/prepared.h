@@ -74,6 +74,8 @@ public:
 class PdfBook
 {
 public:
+    // Written beside path and put in its place by finish(), so that a file already at path is
+    // replaced only by a whole document; one never finished leaves path as it was.
     PdfBook(const QString &path, const QString &title);
     ~PdfBook();
     void add(const PreparedReport &report);
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
     QString m_path;
+    QString m_partial;
     bool m_started = false;
 };
 

@@ -37,15 +37,10 @@ PreparedReport Report::prepare()
 
 void Report::exportPdf(const QString &path)
 {
-    try {
-        PdfBook book(path, title());
-        appendTo(book);
-        book.finish();
-    } catch (...) {
-        // Half a statement is worse than none.
-        QFile::remove(path);
-        throw;
-    }
+    // Half a statement is worse than none: the book puts the file in place only when whole.
+    PdfBook book(path, title());
+    appendTo(book);
+    book.finish();
 }
 
 int Report::appendTo(PdfBook &book)

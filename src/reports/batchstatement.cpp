@@ -8,11 +8,11 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,12 +20,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 bool askBatchOptions(QWidget *parent, BatchOptions &options)
 {
@@ -92,37 +86,6 @@ QStringList uniqueFileNames(const QStringList &names)
 
 namespace {
 
-// A new, empty file beside path, for a document that replaces path only once it is whole.
-QString fileBeside(const QString &path)
-{
-    QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.velkora-XXXXXX.pdf"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
-    return file.fileName();
-}
-
-void replaceWith(const QString &written, const QString &path)
-{
-    // A temporary file is the owner's alone; the statement gets what the file it replaces had, or
-    // what a new file gets.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(QFile::encodeName(written).constData(), mode);
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(written);
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, reason));
-    }
-}
-
 // "Üzerine yaz" / "Atla" / "İptal" for the statements whose files are there already.
 enum class Existing { Overwrite, Skip, Cancel };
 Existing askAboutExisting(QWidget *parent, const QStringList &existing)
@@ -181,20 +144,15 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
     progress.setWindowTitle(QStringLiteral("Toplu Ekstre"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    // One PDF is written statement by statement, so memory stays flat however many there are; it
-    // takes the chosen file's place only when whole.
+    // One PDF is written statement by statement, so memory stays flat however many there are.
+    // Each PDF takes its file's place only when whole (report::PdfBook).
     std::unique_ptr<report::PdfBook> book;
-    QString partial;
-    if (options.onePdf) {
-        partial = fileBeside(target);
-        book = std::make_unique<report::PdfBook>(partial, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
-    }
+    if (options.onePdf)
+        book = std::make_unique<report::PdfBook>(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
     // Files this run made where none was: a cancel removes them, and nothing else.
     QStringList created;
     const auto undo = [&] {
         book.reset();
-        if (!partial.isEmpty())
-            QFile::remove(partial);
         for (const QString &file : std::as_const(created))
             QFile::remove(file);
     };
@@ -219,19 +177,12 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
             }
             const QString file = QDir(target).filePath(names.at(row));
             const bool existed = QFileInfo::exists(file);
-            partial = fileBeside(file);
-            dm->Report->exportPdf(partial);
-            replaceWith(partial, file);
-            partial.clear();
+            dm->Report->exportPdf(file);
             if (!existed)
                 created << file;
         }
-        if (book) {
+        if (book)
             book->finish();
-            book.reset();
-            replaceWith(partial, target);
-            partial.clear();
-        }
     } catch (...) {
         undo();
         throw;

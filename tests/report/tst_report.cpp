@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -505,6 +506,10 @@ private slots:
         const QString broken = dir.filePath(QStringLiteral("yarım.pdf"));
         QVERIFY_THROWS_EXCEPTION(report::Error, rep.exportPdf(broken));
         QVERIFY(!QFile::exists(broken));
+        // Nor does it touch a file already there, and it leaves nothing of its own beside it.
+        QVERIFY_THROWS_EXCEPTION(report::Error, rep.exportPdf(pdf));
+        QCOMPARE(pdfPages(pdf), 3);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("akış.pdf")});
     }
 };
 
