@@ -6,6 +6,11 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace db {
 namespace {
 
@@ -64,7 +69,10 @@ Dataset::Dataset(fb::Connection *connection, const QString &name, QObject *paren
     setObjectName(name);
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    cancelOpening();
+}
 
 Field *Dataset::addField(const QString &name, FieldType type, int size)
 {
@@ -132,10 +140,18 @@ void Dataset::bindFields()
 
 void Dataset::open()
 {
+    cancelOpening();
     if (isActive())
         return;
     fb::Statement *statement = prepareSelect();
     statement->open();
+    m_readAhead.clear();
+    m_cursorAtEnd = false;
+    start(statement);
+}
+
+void Dataset::start(fb::Statement *statement)
+{
     m_cursor = statement;
     m_layout = statement->output();
     try {
@@ -143,6 +159,7 @@ void Dataset::open()
     } catch (...) {
         m_cursor->closeCursor();
         m_cursor = nullptr;
+        m_readAhead.clear();
         throw;
     }
     m_rows.clear();
@@ -156,8 +173,10 @@ void Dataset::open()
         fetchMore(1);
     } catch (...) {
         m_state = DatasetState::Inactive;
-        m_cursor->closeCursor();
+        if (m_cursor)
+            m_cursor->closeCursor();
         m_cursor = nullptr;
+        m_readAhead.clear();
         throw;
     }
     m_current = m_rows.empty() ? -1 : 0;
@@ -169,14 +188,120 @@ void Dataset::open()
     scrolled();
 }
 
+// What the reading thread and this one share; the rest belongs to the reading thread until done.
+struct Dataset::Opening
+{
+    quint64 generation = 0;
+    fb::Statement *statement = nullptr;
+    int rows = 0;
+    std::function<void(std::exception_ptr)> ended;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::atomic<bool> cancelled {false};
+    std::deque<QByteArray> read;
+    bool reachedEnd = false;
+    std::exception_ptr error;
+};
+
+bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exception_ptr)> ended)
+{
+    cancelOpening();
+    close();
+    fb::Statement *statement = prepareSelect();
+    auto opening = std::make_unique<Opening>();
+    Opening *o = opening.get();
+    o->generation = ++m_openings;
+    o->statement = statement;
+    o->rows = std::max(rows, 1);
+    o->ended = std::move(ended);
+    m_opening = std::move(opening);
+    o->thread = std::thread([this, o] {
+        try {
+            o->statement->open();
+            const unsigned length = o->statement->output().length();
+            while (int(o->read.size()) < o->rows && !o->cancelled) {
+                if (!o->statement->fetch()) {
+                    o->reachedEnd = true;
+                    break;
+                }
+                o->read.emplace_back(o->statement->outputBuffer(), int(length));
+            }
+        } catch (...) {
+            o->error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(o->mutex);
+            o->done = true;
+        }
+        o->doneChanged.notify_all();
+        const quint64 generation = o->generation;
+        QMetaObject::invokeMethod(this, [this, generation] { finishOpening(generation); }, Qt::QueuedConnection);
+    });
+    {
+        std::unique_lock lock(o->mutex);
+        if (!o->doneChanged.wait_for(lock, std::chrono::milliseconds(waitMs), [o] { return o->done; }))
+            return false;
+    }
+    o->ended = nullptr;  // told by the return value or the exception instead
+    finishOpening(o->generation);
+    return true;
+}
+
+void Dataset::finishOpening(quint64 generation)
+{
+    if (!m_opening || m_opening->generation != generation)
+        return;  // abandoned, or finished while the caller waited
+    const std::unique_ptr<Opening> o = std::move(m_opening);
+    o->thread.join();
+    std::exception_ptr error = o->error;
+    if (!error) {
+        m_readAhead = std::move(o->read);
+        m_cursorAtEnd = o->reachedEnd;
+        try {
+            start(o->statement);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else {
+        o->statement->closeCursor();
+    }
+    if (o->ended)
+        o->ended(error);
+    else if (error)
+        std::rethrow_exception(error);
+}
+
+void Dataset::cancelOpening()
+{
+    if (!m_opening)
+        return;
+    const std::unique_ptr<Opening> o = std::move(m_opening);
+    o->cancelled = true;
+    bool done;
+    {
+        const std::lock_guard lock(o->mutex);
+        done = o->done;
+    }
+    if (!done)
+        m_connection->cancelOperation();
+    o->thread.join();
+    o->statement->closeCursor();
+    if (!done)
+        m_connection->clearCancel();
+}
+
 void Dataset::close()
 {
+    cancelOpening();
     if (!isActive())
         return;
     if (m_cursor) {
         m_cursor->closeCursor();
         m_cursor = nullptr;
     }
+    m_readAhead.clear();
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_appendedTail = 0;
@@ -219,7 +344,12 @@ int Dataset::fetchMore(int count)
     const int first = int(m_rows.size()) - m_appendedTail;
     int got = 0;
     while (got < count) {
-        if (!m_cursor->fetch()) {
+        QByteArray readAhead;
+        if (!m_readAhead.empty()) {
+            readAhead = std::move(m_readAhead.front());
+            m_readAhead.pop_front();
+        }
+        if (readAhead.isNull() && (m_cursorAtEnd || !m_cursor->fetch())) {
             m_allFetched = true;
             m_appendedTail = 0;
             m_postedKeys.clear();
@@ -229,10 +359,11 @@ int Dataset::fetchMore(int count)
         }
         // The cursor can meet again a row this dataset posted since it opened (read committed,
         // walking an index); the row is shown once, where it already is.
-        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(m_layout.value(m_cursor->outputBuffer(), m_keyColumn).toLongLong()))
+        const char *message = readAhead.isNull() ? m_cursor->outputBuffer() : readAhead.constData();
+        if (!m_postedKeys.isEmpty() && m_postedKeys.contains(m_layout.value(message, m_keyColumn).toLongLong()))
             continue;
         Row row;
-        row.data = storeFetched(m_cursor->outputBuffer());
+        row.data = storeFetched(message);
         m_rows.insert(m_rows.begin() + first + got, std::move(row));
         ++got;
     }

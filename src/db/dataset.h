@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QSet>
 
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +59,14 @@ public:
     bool eof() const { return m_eof; }
 
     void open();
+    // For a select that may take long: it runs, and its first `rows` rows are read, on a thread
+    // of its own, so the caller's thread stays free. True when that was done within `waitMs`
+    // (the dataset is then open as open() leaves it, or the error is thrown); otherwise `ended`
+    // is called on this thread once it is (with the error, if any). Another open, a close or
+    // cancelOpening() abandons it, and the engine stops the statement.
+    bool openInBackground(int rows, int waitMs, std::function<void(std::exception_ptr)> ended);
+    bool isOpening() const { return m_opening != nullptr; }
+    void cancelOpening();
     void close();
     // Re-reads the current row only.
     void refresh();
@@ -137,6 +148,10 @@ protected:
     int columnOf(const QString &name) const { return m_layout.indexOf(name); }
 
 private:
+    struct Opening;
+    // The open statement becomes the dataset's cursor; rows read ahead come first.
+    void start(fb::Statement *statement);
+    void finishOpening(quint64 generation);
     void bindFields();
     // Fetched rows are packed into large blocks rather than one allocation each.
     QByteArray storeFetched(const char *message);
@@ -166,6 +181,10 @@ private:
     QSet<qint64> m_postedKeys;
     int m_keyColumn = -1;
     bool m_allFetched = true;
+    std::deque<QByteArray> m_readAhead;
+    bool m_cursorAtEnd = false;
+    std::unique_ptr<Opening> m_opening;
+    quint64 m_openings = 0;
     bool m_bof = true;
     bool m_eof = true;
 };

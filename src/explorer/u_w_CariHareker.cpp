@@ -101,6 +101,11 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     showDeleted->setFont(ui::font(QStringLiteral("Tahoma"), 13, true));
     search->addSpacing(12);
     search->addWidget(showDeleted);
+    searching = new QLabel(QStringLiteral("Aranıyor…"), Panel2);
+    searching->setObjectName(QStringLiteral("searching"));
+    searching->hide();
+    search->addSpacing(12);
+    search->addWidget(searching);
     search->addStretch();
 
     cxGrid1 = new ui::DataGrid(dm->Ds_w_CariHareket, this);
@@ -129,7 +134,14 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     m_typingPause = new QTimer(this);
     m_typingPause->setSingleShot(true);
     m_typingPause->setInterval(kTypingPause);
-    connect(cxTextEdit1, &QLineEdit::textChanged, m_typingPause, qOverload<>(&QTimer::start));
+    connect(cxTextEdit1, &QLineEdit::textChanged, this, [this] {
+        // The next letter: a search still running is of no use any more.
+        if (dm->w_CariHareket->isOpening()) {
+            dm->w_CariHareket->cancelOpening();
+            searching->hide();
+        }
+        m_typingPause->start();
+    });
     connect(m_typingPause, &QTimer::timeout, this, ui::handler(this, &Tw_CariHareker::cxTextEdit1PropertiesChange));
     connect(showDeleted, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::showDeletedClick));
     connect(cxCheckBox3, &QCheckBox::toggled, this, ui::handler(this, &Tw_CariHareker::searchOptionsChanged));
@@ -143,6 +155,12 @@ Tw_CariHareker::Tw_CariHareker(QWidget *owner)
     connect(exportRows, &QAction::triggered, this, [this] { ui::guarded(this, [this] { ui::exportGridAsked(cxGrid1, this); }); });
 
     ui::guarded(this, [this] { FormCreate(); });
+}
+
+Tw_CariHareker::~Tw_CariHareker()
+{
+    if (dm)
+        dm->w_CariHareket->cancelOpening();
 }
 
 void Tw_CariHareker::FormCreate()
@@ -191,7 +209,26 @@ QString Tw_CariHareker::searchStatement(const QString &column, const QString &ty
 
 bool Tw_CariHareker::isSearchPending() const
 {
-    return m_typingPause->isActive();
+    return m_typingPause->isActive() || dm->w_CariHareket->isOpening();
+}
+
+void Tw_CariHareker::runSearch(const QString &sql)
+{
+    dm->w_CariHareket->setSelectSql(sql);
+    searching->show();
+    bool done = true;
+    try {
+        done = dm->w_CariHareket->openInBackground(kFirstRows, kSearchWait, [this](std::exception_ptr error) {
+            searching->hide();
+            if (error)
+                ui::guarded(this, [error] { std::rethrow_exception(error); });
+        });
+    } catch (...) {
+        searching->hide();
+        throw;
+    }
+    if (done)
+        searching->hide();
 }
 
 void Tw_CariHareker::cxTextEdit1PropertiesChange()
@@ -209,9 +246,7 @@ void Tw_CariHareker::cxTextEdit1PropertiesChange()
         showDeletedClick();  // every row again, without a filter to evaluate
         return;
     }
-    dm->w_CariHareket->close();
-    dm->w_CariHareket->setSelectSql(searchStatement(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked()));
-    dm->w_CariHareket->open();
+    runSearch(searchStatement(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked()));
 }
 
 void Tw_CariHareker::searchOptionsChanged()
@@ -228,6 +263,7 @@ void Tw_CariHareker::showDeletedClick()
         return;
     }
     dm->w_CariHareket->close();
+    searching->hide();
     dm->w_CariHareket->setSelectSql(showDeleted->isChecked() ? kAllRowsWithDeleted : kAllRows);
     dm->w_CariHareket->open();
 }

@@ -6,6 +6,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -23,12 +24,19 @@ class Tw_CariHareker : public QDialog
 
 public:
     explicit Tw_CariHareker(QWidget *owner);
+    ~Tw_CariHareker() override;
 
     void FormCreate();
     // The search, once typing has paused (kTypingPause): a fast typist's letters make one search.
     void cxTextEdit1PropertiesChange();
+    // Waiting for the pause, or the search still running (on a thread of its own: the next
+    // letter abandons it).
     bool isSearchPending() const;
     static constexpr int kTypingPause = 250;
+    // A search is shown at once when it is done within this; else the window stays live meanwhile.
+    static constexpr int kSearchWait = 150;
+    // Rows a search reads before it is shown: more than a screen.
+    static constexpr int kFirstRows = 100;
     // "içerir" or another option chosen after typing: the search runs again.
     void searchOptionsChanged();
     // "Silinenleri göster": deleted vouchers are listed too, with who deleted them and when.
@@ -45,6 +53,7 @@ public:
     QLineEdit *cxTextEdit1;
     QCheckBox *cxCheckBox3;
     QCheckBox *showDeleted;
+    QLabel *searching;
     ui::DataGrid *cxGrid1;
     QMenu *PopupMenu1;
 
@@ -57,6 +66,8 @@ public:
 
 private:
     QTimer *m_typingPause;
+
+    void runSearch(const QString &sql);
 
     // The column of the chosen search option; empty when none is chosen.
     QString searchColumn() const;

@@ -166,6 +166,34 @@ void Connection::commit()
     m_transaction = nullptr;
 }
 
+void Connection::cancelOperation()
+{
+    if (!m_attachment)
+        return;
+    Status status;
+    try {
+        m_attachment->cancelOperation(&status, fb_cancel_raise);
+    } catch (const Error &) {
+        // Nothing running any more: nothing to stop.
+    }
+}
+
+void Connection::clearCancel()
+{
+    if (!m_attachment)
+        return;
+    // Disabling drops a pending request; enabling makes the next one possible again.
+    Status status;
+    try {
+        m_attachment->cancelOperation(&status, fb_cancel_disable);
+    } catch (const Error &) {
+    }
+    try {
+        m_attachment->cancelOperation(&status, fb_cancel_enable);
+    } catch (const Error &) {
+    }
+}
+
 QByteArray Connection::readBlob(const ISC_QUAD &id)
 {
     ensureTransaction();

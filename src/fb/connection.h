@@ -42,6 +42,11 @@ public:
     // Connects and starts the transaction when they are missing, as opening a dataset does.
     void ensureTransaction();
 
+    // Stops what another thread runs on this attachment now: that call fails as cancelled. Once
+    // that thread is done, clearCancel() drops a request that came after it had finished.
+    void cancelOperation();
+    void clearCancel();
+
     QByteArray readBlob(const ISC_QUAD &id);
     ISC_QUAD writeBlob(const QByteArray &bytes);
     qint64 nextGeneratorValue(const QString &generator);

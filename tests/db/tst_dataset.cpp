@@ -343,6 +343,75 @@ private slots:
             QCOMPARE(q->currentRow(), 300);
     }
 
+    // A slow select runs on a thread of its own; its first rows come ahead, the rest from its cursor.
+    void opensInTheBackground()
+    {
+        addAccounts(300);
+        auto q = accountQuery(m_db.get());
+        QVERIFY(q->openInBackground(10, 60000, nullptr));
+        QVERIFY(q->isActive());
+        QVERIFY(!q->isOpening());
+        QCOMPARE(q->fieldByName(QStringLiteral("CARI_ADI"))->asString(), QStringLiteral("HESAP 1"));
+        QCOMPARE(q->recordCount(), 300);
+        q->last();
+        QCOMPARE(q->fieldByName(QStringLiteral("CARI_ADI"))->asString(), QStringLiteral("HESAP 300"));
+
+        // Not waited for: the end is told on this thread.
+        int ended = 0;
+        std::exception_ptr error;
+        q->openInBackground(10, 0, [&](std::exception_ptr e) {
+            ++ended;
+            error = e;
+        });
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(!error);
+        QVERIFY(q->isActive());
+        QCOMPARE(q->recordCount(), 300);
+
+        // An error of the statement, waited for or not.
+        auto failing = accountQuery(m_db.get(), QStringLiteral("select CARI_ID / (CARI_ID - 150) as CARI_ID, CARI_KODU, "
+                                                               "CARI_ADI, BORC, AKTIFLIK, D_ACIKLAMA from CARI order by 1"));
+        QVERIFY_THROWS_EXCEPTION(fb::Error, failing->openInBackground(400, 60000, nullptr));
+        QVERIFY(!failing->isActive());
+        ended = 0;
+        failing->openInBackground(400, 0, [&](std::exception_ptr e) {
+            ++ended;
+            error = e;
+        });
+        QTRY_COMPARE(ended, 1);
+        QVERIFY(error);
+        QVERIFY(!failing->isActive());
+    }
+
+    // A select that would run for hours is stopped by the engine when abandoned (else this test
+    // never ends), and the connection is fit for the next statement at once.
+    void abandonedOpeningStopsTheStatement()
+    {
+        addAccounts(300);
+        auto endless = accountQuery(m_db.get(), QStringLiteral("select A.* from CARI A, CARI B, CARI C, CARI D "
+                                                               "where A.CARI_ID + B.CARI_ID + C.CARI_ID + D.CARI_ID < 0"));
+        int ended = 0;
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(!endless->openInBackground(10, 50, [&](std::exception_ptr) { ++ended; }));
+            QVERIFY(endless->isOpening());
+            if (round == 2)
+                endless->close();
+            else
+                endless->cancelOpening();
+            QVERIFY(!endless->isOpening());
+            QVERIFY(!endless->isActive());
+            QCOMPARE(count(QStringLiteral("CARI")), 300);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ended, 0);
+        // One still running when the dataset goes.
+        QVERIFY(!endless->openInBackground(10, 0, [&](std::exception_ptr) { ++ended; }));
+        endless.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(ended, 0);
+        QCOMPARE(count(QStringLiteral("CARI")), 300);
+    }
+
 private:
     void addAccounts(int n)
     {

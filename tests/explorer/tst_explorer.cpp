@@ -109,6 +109,26 @@ private slots:
         QTest::newRow("longer than an index key") << 0 << QString(2100, u'a') << false << QStringLiteral("'%1%'").arg(QString(2100, u'A')) << 0;
     }
 
+    // A search still running when the next letter comes is abandoned (the engine stops it), and
+    // the window stays live meanwhile.
+    void nextLetterAbandonsARunningSearch()
+    {
+        Tw_CariHareker explorer(nullptr);
+        explorer.radioItems->button(0)->setChecked(true);
+        // A select that would run for hours, in the search's place.
+        dm->w_CariHareket->setSelectSql(QStringLiteral(
+            "SELECT * FROM W_CARIHAREKET W WHERE (SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
+            "RDB$FIELDS D) < 0"));
+        QVERIFY(!dm->w_CariHareket->openInBackground(Tw_CariHareker::kFirstRows, 0, nullptr));
+        QVERIFY(explorer.isSearchPending());
+        testing::type(explorer.cxTextEdit1, QStringLiteral("a"));
+        QVERIFY(!dm->w_CariHareket->isOpening());
+        QTRY_VERIFY(!explorer.isSearchPending());
+        QCOMPARE(ScratchText5, QStringLiteral("CARI_ADI"));
+        QVERIFY(dm->w_CariHareket->isActive());
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
     void search()
     {
         QFETCH(int, option);
