@@ -2,6 +2,7 @@
 // one search keystroke until the grid shows its first screen, against the raw Firebird queries
 // for the same rows.
 #include "common.h"
+#include <data/statements.h>
 #include "program.h"
 
 #include <accounts/u_L_Cari.h>
@@ -195,7 +196,7 @@ int main(int argc, char **argv)
             list.grab();
         },
         [&] {
-            rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows);
+            rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows);
             BareWindow bare(accountColumns, voucherColumns);
             BareWindow::fill(bare.upper, upperRows.at(0));
             BareWindow::fill(bare.lowerTable, lowerRows.at(0));
@@ -209,14 +210,14 @@ int main(int argc, char **argv)
             list.resize(1366, 768);
             list.grab();
         },
-        [&] { rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows); });
+        [&] { rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows); });
 
     TL_Cari list(nullptr);
     list.resize(1366, 768);
     list.grab();
     // Typed in small letters: the search folds them by Turkish rules, as the raw query does.
     const auto rawSearch = [&](int length) {
-        return TL_Cari::accountSearch(letters.left(length), false);
+        return data::accountSearch(letters.left(length), false, dm->Q_CariCARI_ADI->size());
     };
     int turn = 0;
     BareWindow bare(accountColumns, voucherColumns);
@@ -259,12 +260,12 @@ int main(int argc, char **argv)
         41,
         [&] {
             dm->Q_Cari->close();
-            dm->Q_Cari->setSelectSql(TL_Cari::kAccountList);
+            dm->Q_Cari->setSelectSql(data::accountList());
             dm->Q_Cari->open();
             dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
             dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
         },
-        [&] { rawFirstScreen(*dm->IBDatabase, TL_Cari::kAccountList, screenRows); });
+        [&] { rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows); });
 
     bench::report(QStringLiteral("account list: open until painted, vs bare Qt window"), oursWindow, bareWindow, 1.3);
     bench::report(QStringLiteral("account list: keystroke until painted, vs bare Qt window"), oursKeyWindow, bareKey, 1.3);

@@ -1,7 +1,9 @@
 #include "common.h"
+#include <data/statements.h>
 
 #include <db/query.h>
 #include <fb/client.h>
+#include <fb/codec.h>
 #include <fb/connection.h>
 
 #include <QCoreApplication>
@@ -11,13 +13,14 @@
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ADI DESC");
+// The account list, as its window opens it.
+const QString kSelect = data::accountList();
 
 // The limit we compare with: the client library alone, one buffer, nothing kept.
 int rawFetch(fb::Connection &connection, int limit)
 {
     fb::Status status;
-    const QByteArray sql = kSelect.toLatin1();
+    const QByteArray sql = fb::cp1254::encode(kSelect, QStringLiteral("SQL"));
     Firebird::IStatement *statement = connection.attachment()->prepare(
         &status, connection.transaction(), 0, sql.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);

@@ -1,6 +1,7 @@
 // The saved-transaction explorer over 1,000,000 transactions: opening until the first screen's
 // rows are read, and one search keystroke, against the raw Firebird queries for the same rows.
 #include "common.h"
+#include <data/statements.h>
 #include "program.h"
 
 #include <data/u_dm.h>
@@ -31,11 +32,11 @@ int main(int argc, char **argv)
         41,
         [&] {
             dm->w_CariHareket->close();
-            dm->w_CariHareket->setSelectSql(Tw_CariHareker::kAllRows);
+            dm->w_CariHareket->setSelectSql(data::explorerRows(false));
             dm->w_CariHareket->open();
             dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
         },
-        [&] { bench::rawFirstRows(*dm->IBDatabase, Tw_CariHareker::kAllRows, screenRows); });
+        [&] { bench::rawFirstRows(*dm->IBDatabase, data::explorerRows(false), screenRows); });
     const double window = bench::medianMs(15, [&] {
         Tw_CariHareker explorer(nullptr);
         explorer.resize(1366, 768);
@@ -48,7 +49,7 @@ int main(int argc, char **argv)
     const QString letters = QStringLiteral("şahi");
     int turn = 0;
     const auto rawSearch = [&](int length) {
-        return Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), letters.left(length), false, false);
+        return data::explorerSearch(QStringLiteral("CARI_ADI"), letters.left(length), false, false, dm->w_CariHareketCARI_ADI->size());
     };
     const auto [oursKey, rawKey] = bench::pairedMedianMs(
         41,
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
             dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
         },
         [&] {
-            bench::rawFirstRows(*dm->IBDatabase, Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), rare, false, false),
+            bench::rawFirstRows(*dm->IBDatabase, data::explorerSearch(QStringLiteral("CARI_ADI"), rare, false, false, dm->w_CariHareketCARI_ADI->size()),
                                 screenRows);
         });
     explorer.grab();

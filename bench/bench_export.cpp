@@ -1,6 +1,7 @@
 // "Dışa Aktar" of the account list with 100,000 accounts, to CSV and to XLSX, against reading
 // the same rows with the raw Firebird API and writing their text to a file.
 #include "common.h"
+#include <data/statements.h>
 #include "program.h"
 
 #include <accounts/u_L_Cari.h>
@@ -72,7 +73,7 @@ int main(int argc, char **argv)
             ui::exportGrid(list.cxGrid1, file, format, nullptr);
         };
     };
-    const auto rawOnce = [&] { rawExport(*dm->IBDatabase, TL_Cari::kAccountList, raw); };
+    const auto rawOnce = [&] { rawExport(*dm->IBDatabase, data::accountList(), raw); };
     const auto [oursCsv, rawCsv] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Csv, csv), rawOnce);
     const auto [oursXlsx, rawXlsx] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Xlsx, xlsx), rawOnce);
     bench::report(QStringLiteral("Export 100,000 accounts to CSV (all columns)"), oursCsv, rawCsv, 3.0);

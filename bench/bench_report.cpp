@@ -1,6 +1,7 @@
 // A 10,000-line account statement to PDF through the shipped template, against a plain QPainter
 // loop writing the same rows as text lines to a PDF in the same run.
 #include "common.h"
+#include <data/statements.h>
 
 #include <data/u_dm.h>
 #include <report/engine.h>
@@ -25,9 +26,8 @@ void openStatement(const QString &path)
     delete dm;
     dm = new Tdm(nullptr);
     dm->IBDatabase->setDatabaseName(path);
-    dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI"));
-    dm->Q_CariHareket->setSelectSql(
-        QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
+    dm->Q_Cari->setSelectSql(data::accountList());
+    dm->Q_CariHareket->setSelectSql(data::accountVouchers());
     dm->Q_Cari->open();
     dm->Q_CariHareket->fetchAll();
     dm->dataset1->setDataSet(dm->Q_Cari);

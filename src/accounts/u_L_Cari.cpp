@@ -8,6 +8,7 @@
 #include <reports/statement.h>
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <fb/codec.h>
@@ -37,23 +38,6 @@
 #include <QVBoxLayout>
 
 QPointer<TL_Cari> L_Cari;
-
-// Names in Turkish alphabetical order, Z first; searched in Turkish capitals on both sides.
-const QString TL_Cari::kAccountList =
-    QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC");
-const QString TL_Cari::kTransactionsOrdered =
-    QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN");
-const QString TL_Cari::kTransactionsReload = QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID");
-
-QString TL_Cari::accountSearch(const QString &typed, bool contains)
-{
-    if (typed.isEmpty())
-        return kAccountList;
-    return QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ")
-           + db::likeCondition(db::turkishFoldedColumn(QStringLiteral("CARI_ADI")), db::turkishFolded(typed),
-                               contains ? db::TextMatch::Contains : db::TextMatch::Prefix, dm->Q_CariCARI_ADI->size())
-           + QStringLiteral(" ORDER BY ") + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC");
-}
 
 namespace {
 
@@ -278,8 +262,8 @@ void TL_Cari::FormCreate()
         casingFailure = std::current_exception();
     }
     ui::guarded(this, [this] {
-        reopenAccounts(kAccountList);
-        reopenTransactions(kTransactionsOrdered);
+        reopenAccounts(data::accountList());
+        reopenTransactions(data::accountVouchers());
         edtSource->setFocus();
         cxGrid1->restoreLayout(ui::appFolder() + QStringLiteral("/ini/L_Cari.ini"));
         cxGrid2->restoreLayout(ui::appFolder() + QStringLiteral("/ini/L_CariHareket.ini"));
@@ -354,7 +338,7 @@ void TL_Cari::edtSourcePropertiesChange()
         return;
     }
     ScratchText1 = cxCheckBox3->isChecked() ? u'%' + text + u'%' : text + u'%';
-    reopenAccounts(accountSearch(text, cxCheckBox3->isChecked()));
+    reopenAccounts(data::accountSearch(text, cxCheckBox3->isChecked(), dm->Q_CariCARI_ADI->size()));
 }
 
 void TL_Cari::openCard(const QString &title, bool newAccount)
@@ -389,7 +373,7 @@ void TL_Cari::ToolButton3Click()
     if (dm->Q_Cari->isEmpty())
         return;  // nothing to mark; editing an empty list would only start a new row
     dm->Q_Cari->edit();
-    dm->Q_CariAKTIFLIK->setValue(2);
+    dm->Q_CariAKTIFLIK->setValue(data::kDeleted);
     dm->Q_Cari->post();
     dm->IBTransaction->commitRetaining();
     UnsavedChanges = 0;
@@ -400,7 +384,7 @@ void TL_Cari::ToolButton3Click()
 
 void TL_Cari::ToolButton4Click()
 {
-    reopenAccounts(kAccountList);
+    reopenAccounts(data::accountList());
 }
 
 void TL_Cari::ToolButton18Click()
@@ -518,7 +502,7 @@ void TL_Cari::ToolButton8Click()
     if (dm->Q_CariHareket->isEmpty())
         return;
     dm->Q_CariHareket->edit();
-    dm->Q_CariHareketAKTIFLIK->setValue(2);
+    dm->Q_CariHareketAKTIFLIK->setValue(data::kDeleted);
     dm->Q_CariHareket->post();
     dm->IBTransaction->commitRetaining();
     UnsavedChanges = 0;
@@ -529,7 +513,7 @@ void TL_Cari::ToolButton8Click()
 
 void TL_Cari::ToolButton22Click()
 {
-    reopenTransactions(kTransactionsReload);
+    reopenTransactions(data::accountVouchersUnordered());
 }
 
 void TL_Cari::ToolButton10Click()

@@ -96,13 +96,6 @@ public:
     int accountGridHeight() const;
     void setAccountGridHeight(int height);
 
-    static const QString kAccountList;
-    // The accounts whose name starts with (or contains) typed, in Turkish capitals on both sides
-    // and in the list's own order; the whole list when typed is empty.
-    static QString accountSearch(const QString &typed, bool contains);
-    static const QString kTransactionsOrdered;
-    static const QString kTransactionsReload;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "voucherwindow.h"
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/field.h>
 #include <ui/dbeditors.h>
@@ -97,7 +98,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
 void VoucherWindow::FormCreate()
 {
     dm->Q_IslemTipi->close();
-    dm->Q_IslemTipi->setSelectSql(QStringLiteral("SELECT * FROM ISLEM_TIPI WHERE ID = %1 ").arg(m_kind.turuId));
+    dm->Q_IslemTipi->setSelectSql(data::transactionType(m_kind.turuId));
     dm->Q_IslemTipi->open();
 }
 

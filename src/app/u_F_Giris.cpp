@@ -4,6 +4,7 @@
 #include "u_L_AnaMenu.h"
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/codec.h>
 #include <fb/error.h>
@@ -279,8 +280,7 @@ void TF_Giris::cxButton1Click()
     }
     CurrentUserId = QString::number(dm->T_KullaniciID->asInteger());
     // The database records who changes and who deletes vouchers: it learns here who is working.
-    fb::Statement who(dm->IBDatabase, QStringLiteral(
-        "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', CAST(:ID AS VARCHAR(20))) FROM RDB$DATABASE"));
+    fb::Statement who(dm->IBDatabase, data::sessionUser());
     who.setParameter(QStringLiteral("ID"), dm->T_KullaniciID->asInteger());
     who.open();
     who.fetch();

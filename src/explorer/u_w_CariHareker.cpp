@@ -1,6 +1,7 @@
 #include "u_w_CariHareker.h"
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/field.h>
 #include <db/turkishsearch.h>
@@ -25,12 +26,6 @@
 #include <QVBoxLayout>
 
 QPointer<Tw_CariHareker> w_CariHareker;
-
-const QString Tw_CariHareker::kAllRows = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK = 1");
-const QString Tw_CariHareker::kSearch = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK = 1 AND ");
-const QString Tw_CariHareker::kAllRowsWithDeleted = QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK IN (1, 2)");
-const QString Tw_CariHareker::kSearchWithDeleted =
-    QStringLiteral("SELECT * FROM W_CARIHAREKET WHERE AKTIFLIK IN (1, 2) AND ");
 
 namespace {
 
@@ -166,7 +161,7 @@ Tw_CariHareker::~Tw_CariHareker()
 void Tw_CariHareker::FormCreate()
 {
     dm->w_CariHareket->close();
-    dm->w_CariHareket->setSelectSql(kAllRows);
+    dm->w_CariHareket->setSelectSql(data::explorerRows(false));
     dm->w_CariHareket->open();
     cxGrid1->restoreLayout(ui::appFolder() + kLayoutFile);
     dm->w_CariHareket->first();
@@ -176,35 +171,6 @@ QString Tw_CariHareker::searchColumn() const
 {
     const int chosen = radioItems->checkedId();
     return chosen < 0 ? QString() : QString::fromLatin1(kOptions[chosen].second);
-}
-
-QString Tw_CariHareker::searchStatement(const QString &column, const QString &typed, bool contains, bool withDeleted)
-{
-    const db::Field *field = dm->w_CariHareket->findField(column);
-    const int size = field ? field->size() : 0;
-    const db::TextMatch match = contains ? db::TextMatch::Contains : db::TextMatch::Prefix;
-    if (column == QLatin1String("CARI_ADI")) {
-        // The view starts from the vouchers, so a name matched by few would be looked for among
-        // all of them. The accounts come first here, through their name index, then each one's
-        // vouchers through the account index; the outer join keeps that order whatever the
-        // book's index statistics say. Same columns, same rows as the view.
-        return QStringLiteral(
-                   "SELECT C.CARI_KODU, C.CARI_ADI, KE.KULLANICI AS EKLEYEN, KS.KULLANICI AS SILEN, H.SN, H.CARI_ID, "
-                   "H.BORC, H.ALACAK, H.TURU, H.TURU_ID, H.ACIKLAMA, H.TARIH, H.E_KULLANICI_ID, H.D_KULLANICI_ID, "
-                   "H.S_KULLANICI_ID, H.E_KULLANICI_TARIH, H.D_KULLANICI_TARIH, H.S_KULLANICI_TARIH, H.AKTIFLIK, "
-                   "H.FIS_NO, H.ISLEM_TIPI "
-                   "FROM CARI C LEFT OUTER JOIN CARI_HAREKET H ON H.CARI_ID = C.CARI_ID "
-                   "LEFT OUTER JOIN KULLANICI KE ON KE.ID = H.E_KULLANICI_ID "
-                   "LEFT OUTER JOIN KULLANICI KS ON KS.ID = H.S_KULLANICI_ID WHERE ")
-               + (withDeleted ? QStringLiteral("H.AKTIFLIK IN (1, 2) AND ") : QStringLiteral("H.AKTIFLIK = 1 AND "))
-               + db::likeCondition(db::turkishFoldedColumn(QStringLiteral("C.CARI_ADI")), db::turkishFolded(typed), match, size);
-    }
-    // Types in Turkish capitals on both sides; the kind holds ASCII words ("BORC"), so "borç" is
-    // compared by its base letters.
-    const QString condition = column == QLatin1String("TURU")
-                                  ? db::likeCondition(db::baseFoldedColumn(column), db::baseFolded(typed), match, size)
-                                  : db::likeCondition(db::turkishFoldedColumn(column), db::turkishFolded(typed), match, size);
-    return (withDeleted ? kSearchWithDeleted : kSearch) + condition;
 }
 
 bool Tw_CariHareker::isSearchPending() const
@@ -246,7 +212,9 @@ void Tw_CariHareker::cxTextEdit1PropertiesChange()
         showDeletedClick();  // every row again, without a filter to evaluate
         return;
     }
-    runSearch(searchStatement(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked()));
+    const db::Field *field = dm->w_CariHareket->findField(ScratchText5);
+    runSearch(data::explorerSearch(ScratchText5, text, cxCheckBox3->isChecked(), showDeleted->isChecked(),
+                                   field ? field->size() : 0));
 }
 
 void Tw_CariHareker::searchOptionsChanged()
@@ -264,7 +232,7 @@ void Tw_CariHareker::showDeletedClick()
     }
     dm->w_CariHareket->close();
     searching->hide();
-    dm->w_CariHareket->setSelectSql(showDeleted->isChecked() ? kAllRowsWithDeleted : kAllRows);
+    dm->w_CariHareket->setSelectSql(data::explorerRows(showDeleted->isChecked()));
     dm->w_CariHareket->open();
 }
 

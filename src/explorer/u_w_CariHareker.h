@@ -57,12 +57,6 @@ public:
     ui::DataGrid *cxGrid1;
     QMenu *PopupMenu1;
 
-    static const QString kAllRows;
-    static const QString kSearch;
-    // The vouchers whose column (CARI_ADI, ISLEM_TIPI, TURU) starts with or contains typed.
-    static QString searchStatement(const QString &column, const QString &typed, bool contains, bool withDeleted);
-    static const QString kAllRowsWithDeleted;
-    static const QString kSearchWithDeleted;
 
 private:
     QTimer *m_typingPause;

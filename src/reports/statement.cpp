@@ -1,6 +1,7 @@
 #include "statement.h"
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/query.h>
 #include <fb/statement.h>
@@ -13,13 +14,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
-
-const QString StatementSource::kPeriodVouchers = QStringLiteral(
-    "SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID AND TARIH >= :BASLANGIC AND TARIH < :BITIS "
-    "ORDER BY TARIH,SN");
-const QString StatementSource::kBroughtForward = QStringLiteral(
-    "SELECT COALESCE(SUM(BORC), 0) - COALESCE(SUM(ALACAK), 0) FROM CARI_HAREKET "
-    "WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID AND TARIH < :BASLANGIC");
 
 QString StatementPeriod::text() const
 {
@@ -43,7 +37,7 @@ void StatementSource::prepare(const StatementPeriod &period)
         // The period's vouchers are read for the statement alone; the list keeps its own rows.
         if (!m_vouchers) {
             m_vouchers = new db::Query(dm->IBDatabase, QStringLiteral("StatementVouchers"), this);
-            m_vouchers->setSelectSql(kPeriodVouchers);
+            m_vouchers->setSelectSql(data::periodVouchers());
         }
         const QVariant account = dm->Q_CariCARI_ID->value();
         const QDateTime start = period.from.startOfDay();
@@ -53,7 +47,7 @@ void StatementSource::prepare(const StatementPeriod &period)
         m_vouchers->setParam(QStringLiteral("BITIS"), period.to.addDays(1).startOfDay());
         m_vouchers->open();
         dm->dataset2->setDataSet(m_vouchers);
-        fb::Statement before(dm->IBDatabase, kBroughtForward);
+        fb::Statement before(dm->IBDatabase, data::broughtForward());
         before.setParameter(QStringLiteral("CARI_ID"), account);
         before.setParameter(QStringLiteral("BASLANGIC"), start);
         before.open();

@@ -39,9 +39,6 @@ public:
     void prepare(const StatementPeriod &period);
     void setTemplate(const QString &path) { m_template = path; }
 
-    static const QString kPeriodVouchers;
-    static const QString kBroughtForward;
-
 private:
     db::Query *m_vouchers = nullptr;
     QString m_template;

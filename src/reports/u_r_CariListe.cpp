@@ -1,6 +1,7 @@
 #include "u_r_CariListe.h"
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <fb/codec.h>
@@ -20,7 +21,6 @@
 
 QPointer<Tr_CariListe> r_CariListe;
 
-const QString Tr_CariListe::kDesignStatement = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1");
 
 namespace {
 
@@ -142,10 +142,8 @@ void Tr_CariListe::cxButton1Click()
         // One new query per press, owned by the window until it closes.
         ListReportQuery = new db::Query(dm->IBDatabase, QStringLiteral("ListReportQuery"), this);
         ListReportQuery->close();
-        const QString sql = QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 AND ") + ScratchText5 + QStringLiteral(" AND ")
-                            + ScratchText6 + QStringLiteral(" AND ") + ScratchText7 + QStringLiteral(" ORDER BY ")
-                            + db::turkishSortKey(QStringLiteral("CARI_ADI")) + u' ';
-        ListReportQuery->setSelectSql(sql);
+        ListReportQuery->setSelectSql(data::accountReport(ScratchText5 + QStringLiteral(" AND ") + ScratchText6
+                                                          + QStringLiteral(" AND ") + ScratchText7));
         ListReportQuery->open();
         opened = true;
     } catch (...) {
@@ -164,7 +162,7 @@ void Tr_CariListe::cxButton3Click()
 {
     ListReportQuery = new db::Query(dm->IBDatabase, QStringLiteral("ListReportQuery"), this);
     ListReportQuery->close();
-    ListReportQuery->setSelectSql(kDesignStatement);
+    ListReportQuery->setSelectSql(data::accountReportDesign());
     ListReportQuery->open();
     dm->dataset1->setDataSet(ListReportQuery);
     ScratchText1 = ui::appFolder() + QStringLiteral("/rapor/CariListe.fr3");

@@ -30,8 +30,6 @@ public:
     QPushButton *cxButton1;
     QPushButton *cxButton3;
     QPushButton *cxButton2;
-
-    static const QString kDesignStatement;
 };
 
 extern QPointer<Tr_CariListe> r_CariListe;

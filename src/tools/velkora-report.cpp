@@ -1,8 +1,7 @@
 // velkora-report: a statement, the statements of every account, or the account list, rendered to
 // PDF from the command line exactly as the preview shows it (for scheduled runs).
-#include <accounts/u_L_Cari.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
-#include <db/turkishsearch.h>
 #include <fb/client.h>
 #include <fb/error.h>
 #include <report/error.h>
@@ -66,8 +65,8 @@ int run(const QCommandLineParser &parser)
     dm->IBDatabase->setDatabaseName(book);
     dm->IBDatabase->connect();
     dm->IBTransaction->start();
-    dm->Q_Cari->setSelectSql(TL_Cari::kAccountList);
-    dm->Q_CariHareket->setSelectSql(TL_Cari::kTransactionsOrdered);
+    dm->Q_Cari->setSelectSql(data::accountList());
+    dm->Q_CariHareket->setSelectSql(data::accountVouchers());
     dm->Q_Cari->open();
 
 
@@ -90,8 +89,7 @@ int run(const QCommandLineParser &parser)
         dm->dataset1->setDataSet(dm->Q_Cari);
         dm->Report->loadFromFile(templatePath, true);
         dm->Q_Cari->close();
-        dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK = 1 ORDER BY ")
-                                 + db::turkishSortKey(QStringLiteral("CARI_ADI")));
+        dm->Q_Cari->setSelectSql(data::accountReport());
         dm->Q_Cari->open();
         dm->Report->exportPdf(output);
         std::printf("%s\n", qPrintable(output));

@@ -4,6 +4,7 @@
 #include <accounts/u_F_Cari.h>
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/statement.h>
 #include <ui/datagrid.h>
@@ -133,7 +134,7 @@ private slots:
         };
         if (editor == QStringLiteral("search")) {
             tryEditor(list.edtSource, [&] { return list.edtSource->text(); });
-            QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::accountSearch(QStringLiteral("abc"), false));
+            QCOMPARE(dm->Q_Cari->selectSql(), data::accountSearch(QStringLiteral("abc"), false, dm->Q_CariCARI_ADI->size()));
             return;
         }
         ui::queueModalHandler([&](QDialog *window) {
@@ -224,15 +225,15 @@ private slots:
         TL_Cari list(nullptr);
         QCOMPARE(dm->Q_Cari->currentRow(), 0);
         QCOMPARE(dm->Q_CariCARI_ADI->asString(), QStringLiteral("XABY GIDA"));  // Turkish order, descending
-        QCOMPARE(dm->Q_CariHareket->selectSql(), TL_Cari::kTransactionsOrdered);
+        QCOMPARE(dm->Q_CariHareket->selectSql(), data::accountVouchers());
         testing::type(list.edtSource, QStringLiteral("ab"));
         QCOMPARE(dm->Q_Cari->recordCount(), 1);
         list.ToolButton4->click();
         QCOMPARE(list.edtSource->text(), QStringLiteral("ab"));
-        QCOMPARE(dm->Q_Cari->selectSql(), TL_Cari::kAccountList);
+        QCOMPARE(dm->Q_Cari->selectSql(), data::accountList());
         QCOMPARE(dm->Q_Cari->recordCount(), 5);
         list.ToolButton22->click();
-        QCOMPARE(dm->Q_CariHareket->selectSql(), TL_Cari::kTransactionsReload);
+        QCOMPARE(dm->Q_CariHareket->selectSql(), data::accountVouchersUnordered());
     }
 
     void navigationMovesGridAndTransactions()

@@ -2,6 +2,7 @@
 #include <typing.h>
 
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <explorer/u_w_CariHareker.h>
@@ -17,6 +18,12 @@
 #include <fb/statement.h>
 
 #include <QtTest>
+
+// The explorer's search as the window makes it, for the column's size in the data module.
+QString searchStatement(const QString &column, const QString &typed, bool contains, bool withDeleted)
+{
+    return data::explorerSearch(column, typed, contains, withDeleted, dm->w_CariHareket->findField(column)->size());
+}
 
 class TestExplorer : public QObject
 {
@@ -43,7 +50,7 @@ private slots:
     {
         Tw_CariHareker explorer(nullptr);
         QCOMPARE(explorer.windowTitle(), QStringLiteral("Kayıtlı Cari Hareket Gezgini "));
-        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);
+        QCOMPARE(dm->w_CariHareket->selectSql(), data::explorerRows(false));
         QCOMPARE(dm->w_CariHareket->recordCount(), 4);  // the deleted one never shows
         QCOMPARE(dm->w_CariHareket->currentRow(), 0);
         QCOMPARE(explorer.radioItems->checkedId(), -1);
@@ -86,7 +93,7 @@ private slots:
         QVERIFY(m_app->dialogs().shown.isEmpty());  // still typing
         QTRY_VERIFY(!explorer.isSearchPending());
         QCOMPARE(m_app->dialogs().shown, QStringList{QStringLiteral("Bir arama opsiyonu seçiniz")});
-        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);
+        QCOMPARE(dm->w_CariHareket->selectSql(), data::explorerRows(false));
         QCOMPARE(dm->w_CariHareket->recordCount(), 4);
     }
 
@@ -139,12 +146,12 @@ private slots:
         Tw_CariHareker explorer(nullptr);
         explorer.radioItems->button(option)->setChecked(true);
         explorer.cxCheckBox3->setChecked(contains);
-        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);  // choosing alone does not search
+        QCOMPARE(dm->w_CariHareket->selectSql(), data::explorerRows(false));  // choosing alone does not search
         if (typed.size() > 100)
             explorer.cxTextEdit1->setText(typed);
         else
             testing::type(explorer.cxTextEdit1, typed);
-        QCOMPARE(dm->w_CariHareket->selectSql(), Tw_CariHareker::kAllRows);  // waits for a pause in typing
+        QCOMPARE(dm->w_CariHareket->selectSql(), data::explorerRows(false));  // waits for a pause in typing
         QTRY_VERIFY(!explorer.isSearchPending());
         const QString column = QStringList{"CARI_ADI", "ISLEM_TIPI", "TURU"}.at(option);
         QCOMPARE(ScratchText1, pattern);
@@ -173,7 +180,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, contains);
         QFETCH(bool, withDeleted);
-        const QString sql = Tw_CariHareker::searchStatement(QStringLiteral("CARI_ADI"), typed, contains, withDeleted);
+        const QString sql = searchStatement(QStringLiteral("CARI_ADI"), typed, contains, withDeleted);
         if (!contains) {
             fb::Statement statement(dm->IBDatabase, sql);
             QVERIFY2(statement.plan().contains(QStringLiteral("C INDEX (IX_CARI_ADI_ARAMA), H INDEX (IX_CARI_HAREKET_CARI)")),
@@ -193,7 +200,7 @@ private slots:
             return all;
         };
         const QString pattern = db::turkishFolded(contains ? u'%' + typed + u'%' : typed + u'%');
-        const QString viewRows = (withDeleted ? Tw_CariHareker::kSearchWithDeleted : Tw_CariHareker::kSearch)
+        const QString viewRows = (data::explorerRows(withDeleted) + QStringLiteral(" AND "))
                                  + db::turkishFoldedColumn(QStringLiteral("CARI_ADI")) + QStringLiteral(" LIKE ")
                                  + db::quotedLiteral(pattern);
         QCOMPARE(rows(sql), rows(viewRows));
@@ -214,7 +221,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, index);
         for (const bool withDeleted : {false, true}) {
-            fb::Statement statement(dm->IBDatabase, Tw_CariHareker::searchStatement(column, QStringLiteral("çağ"), false, withDeleted));
+            fb::Statement statement(dm->IBDatabase, searchStatement(column, QStringLiteral("çağ"), false, withDeleted));
             QVERIFY2(statement.plan().contains(QStringLiteral("INDEX (%1)").arg(index)) && !statement.plan().contains(QStringLiteral("H NATURAL")),
                      qPrintable(statement.plan()));
         }

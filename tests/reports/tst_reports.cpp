@@ -4,6 +4,7 @@
 
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <reports/u_r_CariListe.h>
@@ -564,7 +565,7 @@ private slots:
             ui::queueModalHandler([](QDialog *designer) { designer->close(); });
             window.cxTextEdit2->setText(QStringLiteral("yok"));
             window.cxButton3->click();
-            QCOMPARE(ListReportQuery->selectSql(), Tr_CariListe::kDesignStatement);
+            QCOMPARE(ListReportQuery->selectSql(), data::accountReportDesign());
             QCOMPARE(ListReportQuery->recordCount(), 4);
         }
         QVERIFY(first.isNull());
