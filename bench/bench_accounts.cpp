@@ -12,6 +12,7 @@
 #include <fb/client.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
+#include <fb/statement.h>
 #include <ui/look.h>
 
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QCheckBox>
+#include <QFile>
 #include <QtTest>
 
 #include <cstdio>
@@ -32,28 +34,11 @@
 namespace {
 
 // The rows a first screen shows, read with the client library alone: the accounts and the
-// first account's vouchers.
+// first account's vouchers, each statement prepared once as the window's are.
 void rawFirstScreen(fb::Connection &connection, const QString &accounts, int rows)
 {
-    fb::Status status;
-    int firstAccount = -1;
-    for (int pass = 0; pass < 2; ++pass) {
-        const QByteArray sql = pass == 0 ? fb::cp1254::encode(accounts, QStringLiteral("SQL"))
-                                         : QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = %1 "
-                                                          "ORDER BY TARIH,SN").arg(firstAccount).toLatin1();
-        Firebird::IStatement *statement = connection.attachment()->prepare(
-            &status, connection.transaction(), 0, sql.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);
-        std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-        Firebird::IResultSet *cursor = statement->openCursor(&status, connection.transaction(), nullptr, nullptr, meta, 0);
-        for (int i = 0; i < rows && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK; ++i) {
-            if (pass == 0 && i == 0)
-                firstAccount = *reinterpret_cast<const int *>(buffer.data() + meta->getOffset(&status, 0));
-        }
-        cursor->close(&status);
-        meta->release();
-        statement->free(&status);
-    }
+    const int firstAccount = bench::rawFirstRows(connection, accounts, rows);
+    bench::rawFirstRows(connection, data::accountVouchers(), rows, {firstAccount});
 }
 
 // The baseline window: the same widget tree as the account list (two tool bars of the same
@@ -187,13 +172,14 @@ int main(int argc, char **argv)
         }
     }
 
-    // The windows: ours against the bare one showing the same rows after the same raw queries.
+    // The windows, shown until first painted: ours against the bare one showing the same rows
+    // after the same raw queries.
     const auto [oursWindow, bareWindow] = bench::pairedMedianMs(
         15,
         [&] {
             TL_Cari list(nullptr);
             list.resize(1366, 768);
-            list.grab();
+            bench::showUntilPainted(list);
         },
         [&] {
             rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows);
@@ -201,20 +187,13 @@ int main(int argc, char **argv)
             BareWindow::fill(bare.upper, upperRows.at(0));
             BareWindow::fill(bare.lowerTable, lowerRows.at(0));
             bare.resize(1366, 768);
-            bare.grab();
+            bench::showUntilPainted(bare);
         });
-    const auto [oursOpen, rawOpen] = bench::pairedMedianMs(
-        15,
-        [&] {
-            TL_Cari list(nullptr);
-            list.resize(1366, 768);
-            list.grab();
-        },
-        [&] { rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows); });
 
-    TL_Cari list(nullptr);
+    auto window = std::make_unique<TL_Cari>(nullptr);
+    TL_Cari &list = *window;
     list.resize(1366, 768);
-    list.grab();
+    bench::showUntilPainted(list);
     // Typed in small letters: the search folds them by Turkish rules, as the raw query does.
     const auto rawSearch = [&](int length) {
         return data::accountSearch(letters.left(length), false, dm->Q_CariCARI_ADI->size());
@@ -222,60 +201,95 @@ int main(int argc, char **argv)
     int turn = 0;
     BareWindow bare(accountColumns, voucherColumns);
     bare.resize(1366, 768);
-    bare.grab();
+    bench::showUntilPainted(bare);
     const auto [oursKeyWindow, bareKey] = bench::pairedMedianMs(
         41,
-        [&] {
-            list.edtSource->setText(letters.left(1 + turn % 4));
-            // What a keystroke repaints: the two grids.
-            list.cxGrid1->grab();
-            list.cxGrid2->grab();
-        },
+        [&] { bench::untilRepainted(list, [&] { list.edtSource->setText(letters.left(1 + turn % 4)); }); },
         [&] {
             const int length = 1 + turn % 4;
-            rawFirstScreen(*dm->IBDatabase, rawSearch(length), screenRows);
-            bare.edit->setText(letters.left(length));
-            BareWindow::fill(bare.upper, upperRows.at(length));
-            BareWindow::fill(bare.lowerTable, lowerRows.at(length));
-            bare.upper->grab();
-            bare.lowerTable->grab();
+            bench::untilRepainted(bare, [&] {
+                rawFirstScreen(*dm->IBDatabase, rawSearch(length), screenRows);
+                bare.edit->setText(letters.left(length));
+                BareWindow::fill(bare.upper, upperRows.at(length));
+                BareWindow::fill(bare.lowerTable, lowerRows.at(length));
+            });
             ++turn;
         });
-    const double paint = bench::medianMs(15, [&] { list.grab(); });
+    const bench::Timing paint = bench::medianMs(15, [&] { bench::untilRepainted(list, [&] { list.update(); }); });
     // The same keystroke without painting: what the window waits on the data for.
-    const auto [oursData, rawData] = bench::pairedMedianMs(
-        41,
-        [&] {
-            list.edtSource->setText(letters.left(1 + turn % 4));
-            dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
-            dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
-        },
-        [&] {
-            rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
-            ++turn;
-        });
-
-    // The list in Turkish order: reopening it until the first screen's rows are read.
-    const auto [oursList, rawList] = bench::pairedMedianMs(
-        41,
-        [&] {
-            dm->Q_Cari->close();
-            dm->Q_Cari->setSelectSql(data::accountList());
-            dm->Q_Cari->open();
-            dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
-            dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
-        },
-        [&] { rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows); });
+    const auto dataOnly = [&](TL_Cari &shown) {
+        return bench::pairedMedianMs(
+            41,
+            [&] {
+                shown.edtSource->setText(letters.left(1 + turn % 4));
+                dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
+                dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
+            },
+            [&] {
+                rawFirstScreen(*dm->IBDatabase, rawSearch(1 + turn % 4), screenRows);
+                ++turn;
+            });
+    };
+    // The list in Turkish order: reopening it ("Yenile") until the first screen's rows are read.
+    const auto reopen = [&] {
+        return bench::pairedMedianMs(
+            41,
+            [&] {
+                dm->Q_Cari->close();
+                dm->Q_Cari->setSelectSql(data::accountList());
+                dm->Q_Cari->open();
+                dm->Q_Cari->fetchMore(screenRows - dm->Q_Cari->fetchedCount());
+                dm->Q_CariHareket->fetchMore(screenRows - dm->Q_CariHareket->fetchedCount());
+            },
+            [&] { rawFirstScreen(*dm->IBDatabase, data::accountList(), screenRows); });
+    };
+    const auto [oursData, rawData] = dataOnly(list);
+    const auto [oursList, rawList] = reopen();
 
     bench::report(QStringLiteral("account list: open until painted, vs bare Qt window"), oursWindow, bareWindow, 1.3);
     bench::report(QStringLiteral("account list: keystroke until painted, vs bare Qt window"), oursKeyWindow, bareKey, 1.3);
-    // Against the raw queries alone the window's widgets and painting have no counterpart: shown
-    // for reference, the targets are the bare window's.
-    std::printf("open until painted: %.2f ms, the raw queries alone %.2f ms (%.2fx)\n", oursOpen, rawOpen, oursOpen / rawOpen);
     bench::report(QStringLiteral("TL_Cari: list in Turkish order, data only"), oursList, rawList, 1.2);
     bench::report(QStringLiteral("TL_Cari: search keystroke, data only (no painting)"), oursData, rawData, 1.2);
-    std::printf("painting the window alone, no data change: %.2f ms\n", paint);
+    std::printf("painting the window alone, no data change: %.2f ms CPU, %.2f ms wall\n", paint.cpu, paint.wall);
+
+    // A book made elsewhere, without the indexes our statements use: the same figures. The raw
+    // side runs the same statements, so the ratio holds; the times say what the upgrade brings.
+    {
+        const QString legacy = program.filePath(QStringLiteral("legacy.fdb"));
+        QFile::copy(path, legacy);
+        fb::Connection connection;
+        connection.setDatabaseName(legacy);
+        connection.ensureTransaction();
+        QStringList indexes;
+        {
+            fb::Statement names(&connection, QStringLiteral(
+                "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH 'IX_'"));
+            names.open();
+            while (names.fetch())
+                indexes << names.value(0).toString();
+        }
+        for (const QString &index : indexes)
+            connection.execute(QStringLiteral("DROP INDEX ") + index);
+        connection.execute(QStringLiteral("DELETE FROM VELKORA_SURUM"));
+        connection.commit();
+        connection.disconnect();
+        window.reset();
+        bench::forgetPrepared();
+        delete dm;
+        bench::openBook(legacy);
+        TL_Cari old(nullptr);
+        old.resize(1366, 768);
+        bench::showUntilPainted(old);
+        const auto [oursOldList, rawOldList] = reopen();
+        const auto [oursOldKey, rawOldKey] = dataOnly(old);
+        bench::report(QStringLiteral("book without our indexes: list in Turkish order, data only"), oursOldList, rawOldList, 1.2);
+        bench::report(QStringLiteral("book without our indexes: search keystroke, data only"), oursOldKey, rawOldKey, 1.2);
+        std::printf("without the indexes: the list %.1f ms (with them %.1f ms), a keystroke %.1f ms (with them %.1f ms), wall\n",
+                    oursOldList.wall, oursList.wall, oursOldKey.wall, oursData.wall);
+    }
+
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
+    bench::forgetPrepared();
     delete dm;
     return 0;
 }

@@ -1,6 +1,7 @@
 // "Toplu Ekstre": the statements of 1,000 accounts to one PDF. Time per statement, and memory:
 // the peak after 1,000 statements against the peak after 100 shows whether it stays flat.
 #include "common.h"
+#include <data/statements.h>
 #include "program.h"
 
 #include <data/u_dm.h>
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     const QString path = bench::makeBook(program.folder(), 1000, 10);
     bench::openBook(path);
     dm->Q_Cari->setSelectSql(QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY CARI_ID"));
-    dm->Q_CariHareket->setSelectSql(QStringLiteral("SELECT * FROM CARI_HAREKET WHERE AKTIFLIK=1 AND CARI_ID = :CARI_ID ORDER BY TARIH,SN"));
+    dm->Q_CariHareket->setSelectSql(data::accountVouchers());
     StatementSource source(nullptr);
     BatchOptions options;
     const auto batch = [&](int accounts, const QString &file) {

@@ -37,10 +37,10 @@ int main(int argc, char **argv)
             dm->w_CariHareket->fetchMore(screenRows - dm->w_CariHareket->fetchedCount());
         },
         [&] { bench::rawFirstRows(*dm->IBDatabase, data::explorerRows(false), screenRows); });
-    const double window = bench::medianMs(15, [&] {
+    const bench::Timing window = bench::medianMs(15, [&] {
         Tw_CariHareker explorer(nullptr);
         explorer.resize(1366, 768);
-        explorer.grab();
+        bench::showUntilPainted(explorer);
     });
 
     Tw_CariHareker explorer(nullptr);
@@ -91,15 +91,17 @@ int main(int argc, char **argv)
             bench::rawFirstRows(*dm->IBDatabase, data::explorerSearch(QStringLiteral("CARI_ADI"), rare, false, false, dm->w_CariHareketCARI_ADI->size()),
                                 screenRows);
         });
-    explorer.grab();
-    const double paint = bench::medianMs(15, [&] { explorer.cxGrid1->grab(); });
+    bench::showUntilPainted(explorer);
+    const bench::Timing paint = bench::medianMs(15, [&] { bench::untilRepainted(explorer, [&] { explorer.cxGrid1->viewport()->update(); }); });
 
     bench::report(QStringLiteral("Explorer: open, data only (first screen's rows)"), oursOpen, rawOpen, 1.2);
     bench::report(QStringLiteral("Explorer: search keystroke, data only"), oursKey, rawKey, 1.2);
     bench::report(QStringLiteral("Explorer: a rare name (1 account, 10 vouchers), data only"), oursRare, rawRare, 1.2);
-    std::printf("a rare name's search: %.2f ms (target 100 ms)\n", oursRare);
-    std::printf("building and painting the whole window: %.2f ms; painting the grid alone: %.2f ms\n", window, paint);
+    bench::figure(QStringLiteral("Explorer: a rare name, wall"), oursRare.wall, 0, 100, QStringLiteral("ms"));
+    std::printf("opening the window until painted: %.2f ms wall; painting the grid alone: %.2f ms wall\n", window.wall,
+                paint.wall);
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
+    bench::forgetPrepared();
     delete dm;
     return 0;
 }

@@ -76,8 +76,8 @@ int main(int argc, char **argv)
     const auto rawOnce = [&] { rawExport(*dm->IBDatabase, data::accountList(), raw); };
     const auto [oursCsv, rawCsv] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Csv, csv), rawOnce);
     const auto [oursXlsx, rawXlsx] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Xlsx, xlsx), rawOnce);
-    bench::report(QStringLiteral("Export 100,000 accounts to CSV (all columns)"), oursCsv, rawCsv, 3.0);
-    bench::report(QStringLiteral("Export 100,000 accounts to XLSX (all columns)"), oursXlsx, rawXlsx, 6.0);
+    bench::report(QStringLiteral("Export 100,000 accounts to CSV (all columns)"), oursCsv, rawCsv, 1.3);
+    bench::report(QStringLiteral("Export 100,000 accounts to XLSX (all columns)"), oursXlsx, rawXlsx, 2.5);
     std::printf("file sizes: CSV %lld KB, XLSX %lld KB\n", QFile(csv).size() / 1024, QFile(xlsx).size() / 1024);
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
     delete dm;

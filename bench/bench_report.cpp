@@ -66,13 +66,13 @@ int main(int argc, char **argv)
 
         // The preview of the same statement: until its first page is on screen, against laying
         // the whole statement out (what the preview waited for before).
-        const double wholeMs = bench::medianMs(3, [&] { dm->Report->prepare(); });
-        const double firstMs = bench::medianMs(3, [&] {
+        const bench::Timing wholeMs = bench::medianMs(3, [&] { dm->Report->prepare(); });
+        const bench::Timing firstMs = bench::medianMs(3, [&] {
             ui::queueModalHandler([](QDialog *window) { window->close(); });
             dm->Report->showReport();
         });
-        bench::figure(QStringLiteral("100,000-line statement: preview's first page, vs laid out whole"), firstMs, wholeMs,
-                      0.2, QStringLiteral("ms"));
+        bench::report(QStringLiteral("100,000-line statement: preview's first page, vs laid out whole"), firstMs, wholeMs,
+                      0.15);
     }
 
     std::printf("Making one account with 10,000 vouchers...\n");
@@ -116,9 +116,9 @@ int main(int argc, char **argv)
         QFile::copy(plain, keep + QStringLiteral("/plain.pdf"));
     }
     report::PreparedReport prepared;
-    const double prepareMs = bench::medianMs(9, [&] { prepared = dm->Report->prepare(); });
-    const double exportMs = bench::medianMs(9, [&] { prepared.exportPdf(pdf); });
-    std::printf("of which laying out %.1f ms, writing the PDF %.1f ms (%d pages)\n", prepareMs, exportMs,
+    const double prepareMs = bench::medianMs(9, [&] { prepared = dm->Report->prepare(); }).wall;
+    const double exportMs = bench::medianMs(9, [&] { prepared.exportPdf(pdf); }).wall;
+    std::printf("of which laying out %.1f ms, writing the PDF %.1f ms (%d pages), wall\n", prepareMs, exportMs,
                 prepared.pageCount());
     std::printf("peak memory %ld KB\n", bench::peakRssKb());
     delete dm;

@@ -6,30 +6,89 @@
 #include <fb/connection.h>
 #include <fb/statement.h>
 
+#include <ibase.h>
+
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <map>
 #include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace bench {
 
-void rawFirstRows(fb::Connection &connection, const QString &sql, int rows)
+namespace {
+
+struct Prepared
+{
+    Firebird::IStatement *statement = nullptr;
+    Firebird::IMessageMetadata *in = nullptr;
+    Firebird::IMessageMetadata *out = nullptr;
+};
+
+std::map<std::pair<Firebird::IAttachment *, QString>, Prepared> &preparedStatements()
+{
+    static std::map<std::pair<Firebird::IAttachment *, QString>, Prepared> kept;
+    return kept;
+}
+
+Prepared &prepared(fb::Connection &connection, const QString &sql)
+{
+    Prepared &p = preparedStatements()[{connection.attachment(), sql}];
+    if (!p.statement) {
+        fb::Status status;
+        // Named parameters are the program's own; the engine takes them by position.
+        const QByteArray text = fb::cp1254::encode(fb::parseNamedParameters(sql).sql, QStringLiteral("SQL"));
+        p.statement = connection.attachment()->prepare(&status, connection.transaction(), 0, text.constData(), SQL_DIALECT_V6,
+                                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        p.in = p.statement->getInputMetadata(&status);
+        p.out = p.statement->getOutputMetadata(&status);
+    }
+    return p;
+}
+
+template<typename F>
+void rawRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params, F &&row)
 {
     fb::Status status;
-    const QByteArray text = fb::cp1254::encode(sql, QStringLiteral("SQL"));
-    Firebird::IStatement *statement = connection.attachment()->prepare(
-        &status, connection.transaction(), 0, text.constData(), SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    Firebird::IMessageMetadata *meta = statement->getOutputMetadata(&status);
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-    Firebird::IResultSet *cursor = statement->openCursor(&status, connection.transaction(), nullptr, nullptr, meta, 0);
-    for (int i = 0; i < rows && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK; ++i) {
+    Prepared &p = prepared(connection, sql);
+    std::vector<unsigned char> input(p.in->getMessageLength(&status));
+    for (unsigned i = 0; i < p.in->getCount(&status) && i < params.size(); ++i) {
+        *reinterpret_cast<int *>(input.data() + p.in->getOffset(&status, i)) = params.at(i);
+        *reinterpret_cast<short *>(input.data() + p.in->getNullOffset(&status, i)) = 0;
     }
+    std::vector<unsigned char> buffer(p.out->getMessageLength(&status));
+    Firebird::IResultSet *cursor = p.statement->openCursor(&status, connection.transaction(), p.in,
+                                                           input.empty() ? nullptr : input.data(), p.out, 0);
+    for (int i = 0; i < rows && cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK; ++i)
+        row(i, buffer.data(), p.out);
     cursor->close(&status);
-    meta->release();
-    statement->free(&status);
+}
+
+}
+
+int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params)
+{
+    int first = -1;
+    rawRows(connection, sql, rows, params, [&](int row, const unsigned char *buffer, Firebird::IMessageMetadata *meta) {
+        fb::Status status;
+        if (row == 0 && meta->getType(&status, 0) == SQL_LONG)
+            first = *reinterpret_cast<const int *>(buffer + meta->getOffset(&status, 0));
+    });
+    return first;
+}
+
+void forgetPrepared()
+{
+    fb::Status status;
+    for (auto &[key, p] : preparedStatements()) {
+        p.in->release();
+        p.out->release();
+        p.statement->free(&status);
+    }
+    preparedStatements().clear();
 }
 
 long peakRssKb()
@@ -46,6 +105,12 @@ long currentRssKb()
         return 0;
     const QList<QByteArray> parts = status.readAll().split(' ');
     return parts.size() > 1 ? parts.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+void report(const QString &what, Timing ours, Timing baseline, double target)
+{
+    figure(what + QStringLiteral(" (CPU)"), ours.cpu, baseline.cpu, target, QStringLiteral("ms"));
+    figure(what + QStringLiteral(" (wall)"), ours.wall, baseline.wall, target, QStringLiteral("ms"));
 }
 
 void report(const QString &what, double ours, double baseline, double target)

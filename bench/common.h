@@ -16,8 +16,8 @@ class Statement;
 
 namespace bench {
 
-// CPU time of the calling thread, in milliseconds. The embedded engine and the painting run in
-// this thread, so it measures the work itself, not what else the machine is doing.
+// CPU time of the calling thread, in milliseconds: the embedded engine and the painting run in
+// this thread, so it is the work itself, whatever else the machine does.
 inline double threadCpuMs()
 {
     timespec ts {};
@@ -25,40 +25,75 @@ inline double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// Median CPU time of runs of f, in milliseconds.
-inline double medianMs(int runs, const std::function<void()> &f)
+// Wall time, in milliseconds: what a user waits, the engine's other threads included.
+inline double wallMs()
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const double start = threadCpuMs();
-        f();
-        times.push_back(threadCpuMs() - start);
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Timing
+{
+    double cpu = 0;
+    double wall = 0;
+};
+
+inline Timing timed(const std::function<void()> &f)
+{
+    const double cpu = threadCpuMs();
+    const double wall = wallMs();
+    f();
+    return {threadCpuMs() - cpu, wallMs() - wall};
+}
+
+// The median of each kind of time, taken apart.
+inline Timing median(std::vector<Timing> times)
+{
+    std::vector<double> cpu, wall;
+    for (const Timing &t : times) {
+        cpu.push_back(t.cpu);
+        wall.push_back(t.wall);
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return {cpu.at(cpu.size() / 2), wall.at(wall.size() / 2)};
+}
+
+inline Timing medianMs(int runs, const std::function<void()> &f)
+{
+    std::vector<Timing> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(timed(f));
+    return median(times);
 }
 
 // Medians of ours and of the baseline, run alternately so both see the same machine state.
-inline std::pair<double, double> pairedMedianMs(int runs, const std::function<void()> &ours,
+inline std::pair<Timing, Timing> pairedMedianMs(int runs, const std::function<void()> &ours,
                                                 const std::function<void()> &baseline)
 {
-    std::vector<double> a, b;
+    std::vector<Timing> a, b;
     for (int i = 0; i < runs; ++i) {
-        a.push_back(medianMs(1, ours));
-        b.push_back(medianMs(1, baseline));
+        a.push_back(timed(ours));
+        b.push_back(timed(baseline));
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a.at(a.size() / 2), b.at(b.size() / 2)};
+    return {median(a), median(b)};
 }
 
 // The first `rows` rows of sql, read with the client library alone: the limit we compare with.
-void rawFirstRows(fb::Connection &connection, const QString &sql, int rows);
+// The statement is prepared once per text and kept, as the program keeps its own; params fill
+// its parameters (integers only). Returns the first row's first column, an integer, or -1.
+int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params = {});
+// Frees what rawFirstRows keeps; before the connection goes.
+void forgetPrepared();
 
 long peakRssKb();
 // Resident memory now, in kilobytes.
 long currentRssKb();
-// A timed figure against its baseline (CPU milliseconds), with the ratio it should stay under.
+// A timed figure against its baseline, with the ratio it should stay under: a row for the CPU
+// time and one for the wall time.
+void report(const QString &what, Timing ours, Timing baseline, double target);
+// One already measured the same way on both sides (CPU milliseconds).
 void report(const QString &what, double ours, double baseline, double target);
 // Any figure: a baseline of 0 means none, and the target is then an upper bound on ours itself.
 // Every figure also goes, a line each, to the file $VELKORA_BENCH_TABLE when set, for the table
