@@ -23,21 +23,36 @@ namespace {
 
 struct Prepared
 {
+    QString sql;
     Firebird::IStatement *statement = nullptr;
     Firebird::IMessageMetadata *in = nullptr;
     Firebird::IMessageMetadata *out = nullptr;
 };
 
-std::map<std::pair<Firebird::IAttachment *, QString>, Prepared> &preparedStatements()
+std::map<std::pair<Firebird::IAttachment *, int>, Prepared> &preparedStatements()
 {
-    static std::map<std::pair<Firebird::IAttachment *, QString>, Prepared> kept;
+    static std::map<std::pair<Firebird::IAttachment *, int>, Prepared> kept;
     return kept;
 }
 
-Prepared &prepared(fb::Connection &connection, const QString &sql)
+void release(Prepared &p)
 {
-    Prepared &p = preparedStatements()[{connection.attachment(), sql}];
+    if (!p.statement)
+        return;
+    fb::Status status;
+    p.in->release();
+    p.out->release();
+    p.statement->free(&status);
+    p = Prepared();
+}
+
+Prepared &prepared(fb::Connection &connection, const QString &sql, int slot)
+{
+    Prepared &p = preparedStatements()[{connection.attachment(), slot}];
+    if (p.sql != sql)
+        release(p);
     if (!p.statement) {
+        p.sql = sql;
         fb::Status status;
         // Named parameters are the program's own; the engine takes them by position.
         const QByteArray text = fb::cp1254::encode(fb::parseNamedParameters(sql).sql, QStringLiteral("SQL"));
@@ -50,10 +65,10 @@ Prepared &prepared(fb::Connection &connection, const QString &sql)
 }
 
 template<typename F>
-void rawRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params, F &&row)
+void rawRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params, int slot, F &&row)
 {
     fb::Status status;
-    Prepared &p = prepared(connection, sql);
+    Prepared &p = prepared(connection, sql, slot);
     std::vector<unsigned char> input(p.in->getMessageLength(&status));
     for (unsigned i = 0; i < p.in->getCount(&status) && i < params.size(); ++i) {
         *reinterpret_cast<int *>(input.data() + p.in->getOffset(&status, i)) = params.at(i);
@@ -69,10 +84,10 @@ void rawRows(fb::Connection &connection, const QString &sql, int rows, const std
 
 }
 
-int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params)
+int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params, int slot)
 {
     int first = -1;
-    rawRows(connection, sql, rows, params, [&](int row, const unsigned char *buffer, Firebird::IMessageMetadata *meta) {
+    rawRows(connection, sql, rows, params, slot, [&](int row, const unsigned char *buffer, Firebird::IMessageMetadata *meta) {
         fb::Status status;
         if (row == 0 && meta->getType(&status, 0) == SQL_LONG)
             first = *reinterpret_cast<const int *>(buffer + meta->getOffset(&status, 0));
@@ -82,12 +97,8 @@ int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const
 
 void forgetPrepared()
 {
-    fb::Status status;
-    for (auto &[key, p] : preparedStatements()) {
-        p.in->release();
-        p.out->release();
-        p.statement->free(&status);
-    }
+    for (auto &[key, p] : preparedStatements())
+        release(p);
     preparedStatements().clear();
 }
 

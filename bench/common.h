@@ -81,9 +81,11 @@ inline std::pair<Timing, Timing> pairedMedianMs(int runs, const std::function<vo
 }
 
 // The first `rows` rows of sql, read with the client library alone: the limit we compare with.
-// The statement is prepared once per text and kept, as the program keeps its own; params fill
-// its parameters (integers only). Returns the first row's first column, an integer, or -1.
-int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params = {});
+// Each slot keeps its statement prepared until it is given another text, as a dataset keeps its
+// select; params fill its parameters (integers only). Returns the first row's first column, an
+// integer, or -1.
+int rawFirstRows(fb::Connection &connection, const QString &sql, int rows, const std::vector<int> &params = {},
+                 int slot = 0);
 // Frees what rawFirstRows keeps; before the connection goes.
 void forgetPrepared();
 

@@ -30,10 +30,10 @@ for what in order:
         ratios = [o / b for o, b in zip(r["ours"], r["base"])]
         base = "{:.2f} {}".format(statistics.median(r["base"]), unit)
         ratio = spread(ratios, "{:.2f}x")
-        target = "≤ {:.1f}x".format(r["target"])
+        target = "≤ {:g}x".format(r["target"])
         ok = statistics.median(ratios) <= r["target"]
     else:
         base, ratio = "-", "-"
-        target = "≤ {:.1f} {}".format(r["target"], unit)
+        target = "≤ {:g} {}".format(r["target"], unit)
         ok = statistics.median(r["ours"]) <= r["target"]
     print("| {} | {} | {} | {} | {} | {} |".format(what, ours, base, ratio, target, "ok" if ok else "over"))

@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include <fb/connection.h>
+#include <fb/deadline.h>
 #include <fb/error.h>
 #include <fb/statement.h>
 
@@ -209,16 +210,52 @@ bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exc
 {
     cancelOpening();
     close();
+    rows = std::max(rows, 1);
     fb::Statement *statement = prepareSelect();
+    if (waitMs > 0) {
+        // The quick road, here: most selects are done long before the wait is over, and a thread
+        // would cost more than they do. One that is not is stopped then and runs again elsewhere.
+        std::deque<QByteArray> read;
+        bool reachedEnd = false;
+        fb::Deadline deadline(m_connection, waitMs);
+        try {
+            statement->open();
+            const unsigned length = statement->output().length();
+            while (int(read.size()) < rows) {
+                if (!statement->fetch()) {
+                    reachedEnd = true;
+                    break;
+                }
+                read.emplace_back(statement->outputBuffer(), int(length));
+            }
+        } catch (const fb::Error &) {
+            statement->closeCursor();
+            if (!deadline.end())
+                throw;
+            return openInBackground(rows, 0, std::move(ended));
+        }
+        deadline.end();
+        m_readAhead = std::move(read);
+        m_cursorAtEnd = reachedEnd;
+        try {
+            start(statement);
+        } catch (...) {
+            m_readAhead.clear();
+            throw;
+        }
+        return true;
+    }
     auto opening = std::make_unique<Opening>();
     Opening *o = opening.get();
     o->generation = ++m_openings;
     o->statement = statement;
-    o->rows = std::max(rows, 1);
+    o->rows = rows;
     o->ended = std::move(ended);
     m_opening = std::move(opening);
     o->thread = std::thread([this, o] {
         try {
+            if (o->cancelled)
+                throw fb::Error(QStringLiteral("cancelled"));
             o->statement->open();
             const unsigned length = o->statement->output().length();
             while (int(o->read.size()) < o->rows && !o->cancelled) {
@@ -239,14 +276,7 @@ bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exc
         const quint64 generation = o->generation;
         QMetaObject::invokeMethod(this, [this, generation] { finishOpening(generation); }, Qt::QueuedConnection);
     });
-    {
-        std::unique_lock lock(o->mutex);
-        if (!o->doneChanged.wait_for(lock, std::chrono::milliseconds(waitMs), [o] { return o->done; }))
-            return false;
-    }
-    o->ended = nullptr;  // told by the return value or the exception instead
-    finishOpening(o->generation);
-    return true;
+    return false;
 }
 
 void Dataset::finishOpening(quint64 generation)
@@ -269,8 +299,6 @@ void Dataset::finishOpening(quint64 generation)
     }
     if (o->ended)
         o->ended(error);
-    else if (error)
-        std::rethrow_exception(error);
 }
 
 void Dataset::cancelOpening()
@@ -279,16 +307,21 @@ void Dataset::cancelOpening()
         return;
     const std::unique_ptr<Opening> o = std::move(m_opening);
     o->cancelled = true;
-    bool done;
+    bool stopped = false;
     {
-        const std::lock_guard lock(o->mutex);
-        done = o->done;
+        // The engine stops only a call under way: until the thread is done, each try that found
+        // it between two calls is made again.
+        std::unique_lock lock(o->mutex);
+        while (!o->done) {
+            lock.unlock();
+            stopped = m_connection->cancelOperation() || stopped;
+            lock.lock();
+            o->doneChanged.wait_for(lock, std::chrono::milliseconds(2), [&o] { return o->done; });
+        }
     }
-    if (!done)
-        m_connection->cancelOperation();
     o->thread.join();
     o->statement->closeCursor();
-    if (!done)
+    if (stopped)
         m_connection->clearCancel();
 }
 
@@ -323,8 +356,9 @@ QByteArray Dataset::storeFetched(const char *message)
 {
     const size_t size = size_t(m_layout.packedSize(message));
     if (size > m_blockLeft) {
-        const size_t block = std::max<size_t>(size, 256 * 1024);
-        m_blocks.push_back(std::make_unique<char[]>(block));
+        // Small first, for the many selects of a few rows; left uninitialised, as rows fill it.
+        const size_t block = std::max<size_t>(size, size_t(16 * 1024) << std::min<size_t>(m_blocks.size(), 4));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
         m_blockFree = m_blocks.back().get();
         m_blockLeft = block;
     }

@@ -59,11 +59,11 @@ public:
     bool eof() const { return m_eof; }
 
     void open();
-    // For a select that may take long: it runs, and its first `rows` rows are read, on a thread
-    // of its own, so the caller's thread stays free. True when that was done within `waitMs`
-    // (the dataset is then open as open() leaves it, or the error is thrown); otherwise `ended`
-    // is called on this thread once it is (with the error, if any). Another open, a close or
-    // cancelOpening() abandons it, and the engine stops the statement.
+    // For a select that may take long. It runs, and its first `rows` rows are read, here for up
+    // to `waitMs`: true when done by then (the dataset is open as open() leaves it, or the error
+    // is thrown). Past that it is stopped and runs again on a thread of its own, so the caller's
+    // thread is free: `ended` is called on this thread once it is done (with the error, if any).
+    // Another open, a close or cancelOpening() abandons it, and the engine stops the statement.
     bool openInBackground(int rows, int waitMs, std::function<void(std::exception_ptr)> ended);
     bool isOpening() const { return m_opening != nullptr; }
     void cancelOpening();

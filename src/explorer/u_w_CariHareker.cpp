@@ -16,6 +16,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,13 +179,18 @@ bool Tw_CariHareker::isSearchPending() const
     return m_typingPause->isActive() || dm->w_CariHareket->isOpening();
 }
 
+int Tw_CariHareker::firstRows() const
+{
+    return cxGrid1->viewport()->height() / std::max(1, cxGrid1->verticalHeader()->defaultSectionSize()) + 1;
+}
+
 void Tw_CariHareker::runSearch(const QString &sql)
 {
     dm->w_CariHareket->setSelectSql(sql);
     searching->show();
     bool done = true;
     try {
-        done = dm->w_CariHareket->openInBackground(kFirstRows, kSearchWait, [this](std::exception_ptr error) {
+        done = dm->w_CariHareket->openInBackground(firstRows(), kSearchWait, [this](std::exception_ptr error) {
             searching->hide();
             if (error)
                 ui::guarded(this, [error] { std::rethrow_exception(error); });

@@ -35,8 +35,8 @@ public:
     static constexpr int kTypingPause = 250;
     // A search is shown at once when it is done within this; else the window stays live meanwhile.
     static constexpr int kSearchWait = 150;
-    // Rows a search reads before it is shown: more than a screen.
-    static constexpr int kFirstRows = 100;
+    // Rows a search reads before it is shown: a screen of the grid.
+    int firstRows() const;
     // "içerir" or another option chosen after typing: the search runs again.
     void searchOptionsChanged();
     // "Silinenleri göster": deleted vouchers are listed too, with who deleted them and when.

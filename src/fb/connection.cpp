@@ -166,15 +166,17 @@ void Connection::commit()
     m_transaction = nullptr;
 }
 
-void Connection::cancelOperation()
+bool Connection::cancelOperation()
 {
     if (!m_attachment)
-        return;
+        return false;
     Status status;
     try {
         m_attachment->cancelOperation(&status, fb_cancel_raise);
+        return true;
     } catch (const Error &) {
-        // Nothing running any more: nothing to stop.
+        // Nothing running at this moment ("nothing to cancel"): the caller tries again if need be.
+        return false;
     }
 }
 

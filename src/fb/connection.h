@@ -42,9 +42,10 @@ public:
     // Connects and starts the transaction when they are missing, as opening a dataset does.
     void ensureTransaction();
 
-    // Stops what another thread runs on this attachment now: that call fails as cancelled. Once
-    // that thread is done, clearCancel() drops a request that came after it had finished.
-    void cancelOperation();
+    // Stops what another thread runs on this attachment now: that call fails as cancelled. False
+    // when no call was under way at that moment (the engine keeps no request for the next one).
+    // Once that thread is done, clearCancel() drops a stop that came as it finished.
+    bool cancelOperation();
     void clearCancel();
 
     QByteArray readBlob(const ISC_QUAD &id);

@@ -222,7 +222,7 @@ void DataGrid::fillViewport()
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid() || current.row() == previous.row())
+    if (m_syncing || m_model->isChangingRows() || !current.isValid() || current.row() == previous.row())
         return;
     db::Dataset *ds = m_source->dataset();
     if (current.row() == ds->currentRow())

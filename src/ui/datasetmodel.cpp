@@ -22,6 +22,12 @@ DatasetModel::DatasetModel(db::DataSource *source, QObject *parent)
 {
     db::Dataset *ds = source->dataset();
     connect(ds, &db::Dataset::rowsReset, this, &DatasetModel::reset);
+    // A screen's rows as soon as it opens, before the view lays out: one row now and the rest
+    // when the view asks would lay it out and paint it twice, its scroll bar coming in between.
+    connect(ds, &db::Dataset::afterOpen, this, [this] {
+        if (canFetchMore(QModelIndex()) && dataset()->fetchedCount() < kFetchStep)
+            fetchMore(QModelIndex());
+    });
     connect(ds, &db::Dataset::rowsInserted, this, &DatasetModel::inserted);
     connect(ds, &db::Dataset::rowsRemoved, this, &DatasetModel::removed);
     connect(ds, &db::Dataset::rowChanged, this, &DatasetModel::changed);
@@ -153,16 +159,20 @@ void DatasetModel::reset()
 
 void DatasetModel::inserted(int first, int last)
 {
+    m_changingRows = true;
     beginInsertRows(QModelIndex(), first, last);
     m_rows = dataset()->fetchedCount();
     endInsertRows();
+    m_changingRows = false;
 }
 
 void DatasetModel::removed(int first, int last)
 {
+    m_changingRows = true;
     beginRemoveRows(QModelIndex(), first, last);
     m_rows = dataset()->fetchedCount();
     endRemoveRows();
+    m_changingRows = false;
 }
 
 void DatasetModel::changed(int row)

@@ -32,6 +32,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
+    // Rows are being inserted or removed: a view's current row moves on its own meanwhile, which
+    // is no move of the dataset's.
+    bool isChangingRows() const { return m_changingRows; }
     void fetchMore(const QModelIndex &parent) override;
 
 private:
@@ -43,6 +46,7 @@ private:
     db::DataSource *m_source;
     QStringList m_columns;
     int m_rows = 0;
+    bool m_changingRows = false;
 };
 
 }

@@ -126,7 +126,7 @@ private slots:
         dm->w_CariHareket->setSelectSql(QStringLiteral(
             "SELECT * FROM W_CARIHAREKET W WHERE (SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
             "RDB$FIELDS D) < 0"));
-        QVERIFY(!dm->w_CariHareket->openInBackground(Tw_CariHareker::kFirstRows, 0, nullptr));
+        QVERIFY(!dm->w_CariHareket->openInBackground(explorer.firstRows(), 0, nullptr));
         QVERIFY(explorer.isSearchPending());
         testing::type(explorer.cxTextEdit1, QStringLiteral("a"));
         QVERIFY(!dm->w_CariHareket->isOpening());
