@@ -595,6 +595,14 @@ QVariant Dataset::rawValue(int rowIndex, const Field *field) const
     return columnValue(m_rows.at(size_t(rowIndex)), column);
 }
 
+fb::MessageLayout::Cell Dataset::cell(int rowIndex, const Field *field) const
+{
+    const int column = field->columnIndex();
+    if (column < 0 || rowIndex < 0 || rowIndex >= int(m_rows.size()))
+        return {};
+    return m_layout.packedCell(m_rows[size_t(rowIndex)].data, column);
+}
+
 QVariant Dataset::columnValue(const Row &row, int column) const
 {
     if (m_layout.column(column).kind != fb::ValueKind::Blob)

@@ -96,6 +96,9 @@ public:
 
     // Reading and writing through fields.
     QVariant rawValue(int row, const Field *field) const;
+    // A fetched value's bytes as stored, for readers that turn many values into text; a field
+    // not bound gives a cell without column. Blobs are read through rawValue().
+    fb::MessageLayout::Cell cell(int row, const Field *field) const;
     void setFieldValue(Field *field, const QVariant &value);
 
 signals:

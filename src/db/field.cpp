@@ -3,15 +3,29 @@
 #include "dataset.h"
 
 #include <fb/codec.h>
+
+#include <ibase.h>
 #include <fb/error.h>
 
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace db {
+
 namespace {
+
+template<typename T>
+T stored(const fb::MessageLayout::Cell &cell)
+{
+    T value;
+    std::memcpy(&value, cell.data, sizeof value);
+    return value;
+}
 
 const QLocale &turkish()
 {
@@ -145,6 +159,33 @@ QString Field::displayText() const
 
 QString Field::displayTextAt(int row) const
 {
+    // The common kinds straight from the stored bytes: a grid or an export asks for many.
+    const fb::MessageLayout::Cell cell = m_dataset->cell(row, this);
+    if (cell.column && cell.column->scale == 0) {
+        if (cell.null && cell.column->kind != fb::ValueKind::Blob)
+            return {};
+        switch (cell.column->sqlType) {
+        case SQL_VARYING:
+        case SQL_TEXT:
+            if (m_type == FieldType::String && cell.column->kind == fb::ValueKind::Text)
+                return fb::cp1254::decode(cell.data, cell.size);
+            break;
+        case SQL_DOUBLE:
+            if (m_type == FieldType::Float && m_displayFormat.isEmpty())
+                return plainNumber(stored<double>(cell));
+            break;
+        case SQL_LONG:
+            if (m_type == FieldType::Integer || m_type == FieldType::SmallInt)
+                return QString::number(stored<qint32>(cell));
+            break;
+        case SQL_SHORT:
+            if (m_type == FieldType::Integer || m_type == FieldType::SmallInt)
+                return QString::number(stored<qint16>(cell));
+            break;
+        default:
+            break;
+        }
+    }
     return format(valueAt(row));
 }
 
@@ -207,21 +248,89 @@ void Field::setValue(const QVariant &value)
     m_dataset->setFieldValue(this, v);
 }
 
+namespace {
+
+// Writes plainNumber's text of a finite value into out (room for 400 characters); returns its length.
+int plainNumberChars(double value, char *out)
+{
+    const double magnitude = std::fabs(value);
+    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    const int decimals = std::clamp(15 - whole, 0, 15);
+    // An exact tie at the last decimal is rounded away from zero, as Qt's number formatting does
+    // (to_chars rounds it to even). m·2^e with m odd has exactly -e decimals.
+    bool tie = false;
+    if (value != 0) {
+        int exponent = 0;
+        const double mantissa = std::frexp(magnitude, &exponent);
+        auto m = static_cast<std::uint64_t>(std::ldexp(mantissa, 53));
+        int e = exponent - 53;
+        while (m && !(m & 1)) {
+            m >>= 1;
+            ++e;
+        }
+        tie = e == -(decimals + 1);
+    }
+    char *end = std::to_chars(out, out + 400, value, std::chars_format::fixed, tie ? decimals + 1 : decimals).ptr;
+    if (tie) {
+        --end;  // the 5
+        char *p = end - 1;
+        for (;; --p) {
+            if (*p == '.')
+                continue;
+            if (*p == '-' || p < out) {
+                // every digit carried: one more in front
+                char *first = *p == '-' ? p + 1 : out;
+                std::memmove(first + 1, first, size_t(end - first));
+                *first = '1';
+                ++end;
+                break;
+            }
+            if (*p == '9') {
+                *p = '0';
+                if (p == out) {
+                    std::memmove(out + 1, out, size_t(end - out));
+                    *out = '1';
+                    ++end;
+                    break;
+                }
+                continue;
+            }
+            ++*p;
+            break;
+        }
+        if (end[-1] == '.')
+            --end;
+    }
+    if (std::find(out, end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    std::replace(out, end, '.', ',');
+    if (end - out == 2 && out[0] == '-' && out[1] == '0')
+        return (out[0] = '0', 1);
+    return int(end - out);
+}
+
+}
+
 QString plainNumber(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const double magnitude = std::fabs(value);
-    const int whole = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
-    QString text = turkish().toString(value, 'f', std::clamp(15 - whole, 0, 15));
-    text.remove(turkish().groupSeparator());
-    if (text.contains(turkish().decimalPoint())) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(turkish().decimalPoint()))
-            text.chop(1);
+    char text[400];
+    return QString::fromLatin1(text, plainNumberChars(value, text));
+}
+
+void appendPlainNumber(QByteArray &out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += QByteArray::number(value);
+        return;
     }
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+    char text[400];
+    out.append(text, plainNumberChars(value, text));
 }
 
 QString formatNumber(double value, const QString &pattern)

@@ -75,6 +75,8 @@ private:
 // A number as a Turkish user types it: decimal comma, no grouping, no exponent, so that an
 // editor (or a spreadsheet) can take back what it shows.
 QString plainNumber(double value);
+// The same, appended as ASCII.
+void appendPlainNumber(QByteArray &out, double value);
 // "###,###,##0.00" and the like, with Turkish separators.
 QString formatNumber(double value, const QString &pattern);
 QString formatDateTime(const QDateTime &value);

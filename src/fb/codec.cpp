@@ -13,6 +13,8 @@ namespace {
 struct Tables
 {
     std::array<char16_t, 256> toUnicode {};
+    // Each byte's UTF-8: its length, then up to three bytes.
+    std::array<std::array<char, 4>, 256> toUtf8 {};
     QHash<char16_t, char> fromUnicode;
 
     Tables()
@@ -24,6 +26,10 @@ struct Tables
             // ICU maps every byte; the fallback keeps the table total should a build lack it.
             const char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(byte);
             toUnicode[byte] = u;
+            const QByteArray utf8 = QString(QChar(u)).toUtf8();
+            toUtf8[byte][0] = char(utf8.size());
+            for (qsizetype i = 0; i < utf8.size() && i < 3; ++i)
+                toUtf8[byte][i + 1] = utf8.at(i);
             fromUnicode.insert(u, c);
         }
     }
@@ -45,6 +51,18 @@ QString decode(const char *data, qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         dst[i] = map[static_cast<unsigned char>(data[i])];
     return out;
+}
+
+void appendUtf8(QByteArray &out, const char *data, qsizetype size)
+{
+    const auto &map = tables().toUtf8;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(data[i]);
+        if (byte < 0x80)
+            out.append(char(byte));
+        else
+            out.append(map[byte].data() + 1, map[byte][0]);
+    }
 }
 
 qsizetype firstUnmappable(const QString &text)

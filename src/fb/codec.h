@@ -8,6 +8,8 @@ namespace fb::cp1254 {
 
 QString decode(const char *data, qsizetype size);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
+// The same text appended as UTF-8, without a QString between.
+void appendUtf8(QByteArray &out, const char *data, qsizetype size);
 
 // Throws fb::Error naming fieldName when a character has no 1254 byte.
 QByteArray encode(const QString &text, const QString &fieldName);

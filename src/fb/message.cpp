@@ -342,6 +342,16 @@ QVariant MessageLayout::packedValue(const QByteArray &packed, int index) const
     return decode(m_columns.at(index), p, size);
 }
 
+MessageLayout::Cell MessageLayout::packedCell(const QByteArray &packed, int index) const
+{
+    Cell cell;
+    cell.column = &m_columns.at(index);
+    cell.null = packedIsNull(packed, index);
+    if (!cell.null)
+        cell.data = packedData(packed, index, &cell.size);
+    return cell;
+}
+
 ISC_QUAD MessageLayout::packedBlobId(const QByteArray &packed, int index) const
 {
     unsigned size = 0;

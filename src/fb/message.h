@@ -59,6 +59,16 @@ public:
     QByteArray unpacked(const QByteArray &packed) const;
     bool packedIsNull(const QByteArray &packed, int index) const;
     QVariant packedValue(const QByteArray &packed, int index) const;
+    // A packed value's bytes as stored (text in 1254, numbers in the machine's order), for
+    // readers that turn many values into text and cannot afford a QVariant each.
+    struct Cell
+    {
+        const Column *column = nullptr;
+        const char *data = nullptr;
+        unsigned size = 0;
+        bool null = true;
+    };
+    Cell packedCell(const QByteArray &packed, int index) const;
     ISC_QUAD packedBlobId(const QByteArray &packed, int index) const;
 
     // Copies one value between buffers of two layouts: raw when stored alike, converted otherwise.

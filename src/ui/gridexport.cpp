@@ -14,7 +14,10 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 
+#include <ibase.h>
 #include <xlsxwriter.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -99,6 +102,60 @@ QString csvValue(const db::Field *field, int row)
     return text;
 }
 
+template<typename T>
+T stored(const fb::MessageLayout::Cell &cell)
+{
+    T value;
+    std::memcpy(&value, cell.data, sizeof value);
+    return value;
+}
+
+// One cell into the file's UTF-8, the common kinds straight from the stored bytes (a long list
+// has a million cells); the rest, and texts that need quoting, through csvValue.
+void appendCsvCell(QByteArray &out, const db::Field *field, int row)
+{
+    const fb::MessageLayout::Cell cell = field->dataset()->cell(row, field);
+    if (cell.column && cell.column->scale == 0 && cell.column->kind != fb::ValueKind::Blob) {
+        if (cell.null)
+            return;
+        const db::FieldType type = field->type();
+        switch (cell.column->sqlType) {
+        case SQL_VARYING:
+        case SQL_TEXT:
+            if (type == db::FieldType::String && cell.column->kind == fb::ValueKind::Text
+                && !QByteArrayView(cell.data, cell.size).contains(';') && !QByteArrayView(cell.data, cell.size).contains('"')
+                && !QByteArrayView(cell.data, cell.size).contains('\n') && !QByteArrayView(cell.data, cell.size).contains('\r')) {
+                if (cell.size > 0 && QByteArrayView("=+-@\t").contains(cell.data[0]))
+                    out += '\'';
+                fb::cp1254::appendUtf8(out, cell.data, cell.size);
+                return;
+            }
+            break;
+        case SQL_DOUBLE:
+            if (type == db::FieldType::Float && field->displayFormat().isEmpty()) {
+                db::appendPlainNumber(out, stored<double>(cell));
+                return;
+            }
+            break;
+        case SQL_LONG:
+            if (type == db::FieldType::Integer || type == db::FieldType::SmallInt) {
+                out += QByteArray::number(stored<qint32>(cell));
+                return;
+            }
+            break;
+        case SQL_SHORT:
+            if (type == db::FieldType::Integer || type == db::FieldType::SmallInt) {
+                out += QByteArray::number(stored<qint16>(cell));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    out += csvField(csvValue(field, row)).toUtf8();
+}
+
 bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QString &path, Progress &progress)
 {
     QSaveFile file(path);
@@ -113,10 +170,12 @@ bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QStrin
             file.cancelWriting();
             return false;
         }
-        line.clear();
-        for (const Column &column : columns)
-            line << csvField(csvValue(column.field, rows.at(i)));
-        out += line.join(u';').toUtf8() + "\r\n";
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (c > 0)
+                out += ';';
+            appendCsvCell(out, columns.at(c).field, rows.at(i));
+        }
+        out += "\r\n";
         if (out.size() > (1 << 20)) {
             file.write(out);
             out.clear();
@@ -162,13 +221,31 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
         worksheet_write_string(sheet, 0, lxw_col_t(c), columns.at(c).field->caption().toUtf8().constData(), bold);
     }
     bool cancelled = false;
+    QByteArray text;
     for (int i = 0; i < rows.size() && !cancelled; ++i) {
         cancelled = !progress.at(i);
         for (int c = 0; c < columns.size() && !cancelled; ++c) {
             const db::Field *field = columns.at(c).field;
-            const QVariant value = field->valueAt(rows.at(i));
             const lxw_row_t r = lxw_row_t(i + 1);
             const lxw_col_t col = lxw_col_t(c);
+            // Texts and amounts straight from the stored bytes; a long list has a million cells.
+            const fb::MessageLayout::Cell cell = field->dataset()->cell(rows.at(i), field);
+            if (cell.column && cell.column->scale == 0 && cell.column->kind != fb::ValueKind::Blob) {
+                if (cell.null)
+                    continue;
+                if ((cell.column->sqlType == SQL_VARYING || cell.column->sqlType == SQL_TEXT)
+                    && cell.column->kind == fb::ValueKind::Text && field->type() == db::FieldType::String) {
+                    text.clear();
+                    fb::cp1254::appendUtf8(text, cell.data, cell.size);
+                    worksheet_write_string(sheet, r, col, text.constData(), nullptr);
+                    continue;
+                }
+                if (cell.column->sqlType == SQL_DOUBLE && field->type() == db::FieldType::Float) {
+                    worksheet_write_number(sheet, r, col, stored<double>(cell), field->displayFormat().isEmpty() ? nullptr : amount);
+                    continue;
+                }
+            }
+            const QVariant value = field->valueAt(rows.at(i));
             if (!value.isValid() || value.isNull())
                 continue;
             switch (field->type()) {

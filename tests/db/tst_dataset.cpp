@@ -1,6 +1,7 @@
 #include <testdb.h>
 
 #include <db/datasource.h>
+#include <db/field.h>
 #include <db/query.h>
 #include <db/table.h>
 #include <fb/connection.h>
@@ -410,6 +411,36 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ended, 0);
         QCOMPARE(count(QStringLiteral("CARI")), 300);
+    }
+
+    // Amounts as text, as an editor shows them and exports write them: 15 significant digits,
+    // decimal comma, no grouping, an exact half rounded away from zero.
+    void plainNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimals") << 1234.5678 << "1234,5678";
+        QTest::newRow("a half") << 2.5 << "2,5";
+        QTest::newRow("negative") << -0.5 << "-0,5";
+        QTest::newRow("tenth") << 0.1 << "0,1";
+        QTest::newRow("exact tie at the 15th digit") << 1 + std::ldexp(1.0, -15) << "1,00003051757813";
+        QTest::newRow("exact tie below one") << 0.198394775390625 << "0,19839477539063";
+        QTest::newRow("exact tie, whole") << 100000000000000.5 << "100000000000001";
+        QTest::newRow("tie carrying over") << 999999999999999.5 << "1000000000000000";
+        QTest::newRow("no tie") << 9.999999999999995 << "9,99999999999999";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("tiny negative") << -1e-20 << "0";
+        QTest::newRow("beyond 15 digits") << 123456789012345678.0 << "123456789012345680";
+    }
+
+    void plainNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(db::plainNumber(value), text);
+        QByteArray appended = "x";
+        db::appendPlainNumber(appended, value);
+        QCOMPARE(appended, "x" + text.toLatin1());
     }
 
 private:
