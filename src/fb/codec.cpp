@@ -56,13 +56,19 @@ QString decode(const char *data, qsizetype size)
 void appendUtf8(QByteArray &out, const char *data, qsizetype size)
 {
     const auto &map = tables().toUtf8;
+    const qsizetype start = out.size();
+    out.resize(start + 3 * size);  // the most it can take
+    char *at = out.data() + start;
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char byte = static_cast<unsigned char>(data[i]);
-        if (byte < 0x80)
-            out.append(char(byte));
-        else
-            out.append(map[byte].data() + 1, map[byte][0]);
+        if (byte < 0x80) {
+            *at++ = char(byte);
+        } else {
+            for (int k = 0; k < map[byte][0]; ++k)
+                *at++ = map[byte][k + 1];
+        }
     }
+    out.resize(at - out.constData());
 }
 
 qsizetype firstUnmappable(const QString &text)
