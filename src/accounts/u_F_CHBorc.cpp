@@ -2,7 +2,7 @@
 
 QPointer<TF_CHBorc> F_CHBorc;
 
-const VoucherKind TF_CHBorc::kKind = {"F_CHBorc", "Borç Fiş", "BORC", 1};
+const VoucherKind TF_CHBorc::kKind = {"F_CHBorc", "Borç Fiş", data::kDebit};
 
 TF_CHBorc::TF_CHBorc(QWidget *owner)
     : VoucherWindow(owner, kKind)

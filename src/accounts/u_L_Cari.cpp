@@ -9,6 +9,7 @@
 
 #include <data/Degiskenler.h>
 #include <data/statements.h>
+#include <data/voucherkinds.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <fb/codec.h>
@@ -452,7 +453,7 @@ void TL_Cari::ToolButton16Click()
     close();
 }
 
-void TL_Cari::newVoucher(int kind)
+void TL_Cari::newVoucher(const data::VoucherKindInfo &kind)
 {
     // A voucher needs an account: without one it would be saved where no list shows it.
     if (dm->Q_Cari->isEmpty()) {
@@ -463,11 +464,11 @@ void TL_Cari::newVoucher(int kind)
     try {
         dm->Q_CariHareket->append();
         dm->Q_CariHareketTARIH->setValue(QDate::currentDate().startOfDay());
-        dm->Q_CariHareketTURU_ID->setValue(QString::number(kind));
+        dm->Q_CariHareketTURU_ID->setValue(QString::number(kind.id));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (kind == 1)
+    if (kind.id == data::kDebit.id)
         showVoucher(this, F_CHBorc, QStringLiteral("[Yeni]-Cari Borç Fişi"), true);
     else
         showVoucher(this, F_CHAlacak, QStringLiteral("[Yeni]-Cari Alacak Fişi"), true);
@@ -477,19 +478,19 @@ void TL_Cari::newVoucher(int kind)
 
 void TL_Cari::ToolButton5Click()
 {
-    newVoucher(1);
+    newVoucher(data::kDebit);
 }
 
 void TL_Cari::ToolButton6Click()
 {
-    newVoucher(2);
+    newVoucher(data::kCredit);
 }
 
 void TL_Cari::ToolButton7Click()
 {
     if (dm->Q_CariHareket->isEmpty())
         return;
-    if (dm->Q_CariHareketTURU_ID->asInteger() == 1)
+    if (data::voucherKind(dm->Q_CariHareketTURU_ID->asInteger()).id == data::kDebit.id)
         showVoucher(this, F_CHBorc, QStringLiteral("[Düzelt]-Cari Borç Fişi"), false);
     else
         showVoucher(this, F_CHAlacak, QStringLiteral("[Düzelt]-Cari Alacak Fişi"), true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <data/voucherkinds.h>
+
 #include <QDialog>
 #include <QPointer>
 
@@ -103,7 +105,7 @@ private:
     bool upperCaseMode() const;
     void openCard(const QString &title, bool newAccount);
     // Appends a voucher of kind (1 debit, 2 credit) dated today and edits it in its window.
-    void newVoucher(int kind);
+    void newVoucher(const data::VoucherKindInfo &kind);
     void reopenAccounts(const QString &sql);
     void reopenTransactions(const QString &sql);
 

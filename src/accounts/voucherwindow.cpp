@@ -69,7 +69,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
                                            QStringLiteral("ISLEM_TIPI"), QStringLiteral("ISLEM_TIPI"), GroupBox2);
     LookupComboBox->setGeometry(kFieldLeft, rowTop[2], 391, kRowHeight);
     ui::captionLabel(GroupBox2, QStringLiteral("Tutar"), QRect(12, rowTop[3], 100, kRowHeight));
-    cxDBTextEdit2 = new ui::DbEdit(voucher, QString::fromLatin1(kind.amountField), GroupBox2);
+    cxDBTextEdit2 = new ui::DbEdit(voucher, QString::fromLatin1(kind.kind.amountField), GroupBox2);
     cxDBTextEdit2->setGeometry(kFieldLeft, rowTop[3], 183, kRowHeight);
     cxDBTextEdit2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cxDBTextEdit2->setCaption(QStringLiteral("Tutar"));
@@ -98,7 +98,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
 void VoucherWindow::FormCreate()
 {
     dm->Q_IslemTipi->close();
-    dm->Q_IslemTipi->setSelectSql(data::transactionType(m_kind.turuId));
+    dm->Q_IslemTipi->setSelectSql(data::transactionType(m_kind.kind.id));
     dm->Q_IslemTipi->open();
 }
 
@@ -129,13 +129,13 @@ void VoucherWindow::cxButton2Click()
         return;
     }
     // A zero records nothing, as a blank would not; a negative amount is a correction and stays.
-    if (const db::Field *amount = dm->Q_CariHareket->findField(QString::fromLatin1(m_kind.amountField));
+    if (const db::Field *amount = dm->Q_CariHareket->findField(QString::fromLatin1(m_kind.kind.amountField));
         amount && amount->asFloat() == 0) {
         refuseAmount(QStringLiteral("Tutar sıfır olamaz: sıfır tutarlı bir fiş hiçbir şey kaydetmez."));
         return;
     }
     dm->Q_CariHareket->edit();
-    dm->Q_CariHareketTURU_ID->setValue(m_kind.turuId);
+    dm->Q_CariHareketTURU_ID->setValue(m_kind.kind.id);
     dm->Q_CariHareket->post();
     LastSavedSN = dm->Q_CariHareketSN->asInteger();
     dm->IBTransaction->commitRetaining();

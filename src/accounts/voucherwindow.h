@@ -1,5 +1,7 @@
 #pragma once
 
+#include <data/voucherkinds.h>
+
 #include <QDialog>
 #include <QPointer>
 
@@ -16,10 +18,9 @@ class DbLookupCombo;
 // What sets the debit voucher window apart from the credit voucher window; nothing else differs.
 struct VoucherKind
 {
-    const char *objectName;  // "F_CHBorc"
-    const char *groupTitle;  // "Borç Fiş"
-    const char *amountField; // "BORC"
-    int turuId;              // 1: debit, 2: credit; also the ID of the types offered
+    const char *objectName;         // "F_CHBorc"
+    const char *groupTitle;         // "Borç Fiş"
+    const data::VoucherKindInfo &kind;
 };
 
 // One voucher (the current row of Q_CariHareket) of the current account (Q_Cari), edited in place.

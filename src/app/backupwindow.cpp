@@ -2,6 +2,7 @@
 
 #include "u_F_Giris.h"
 
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -215,7 +216,7 @@ void restoreBook(QWidget *parent)
     {
         fb::Connection check;
         check.setDatabaseName(target);
-        fb::Statement count(&check, QStringLiteral("SELECT COUNT(*) FROM CARI"));
+        fb::Statement count(&check, data::accountCount());
         count.open();
         count.fetch();
         accounts = count.value(0).toInt();

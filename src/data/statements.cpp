@@ -23,6 +23,11 @@ QString turkishOrder(bool zFirst)
 
 }
 
+QString accountCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM CARI");
+}
+
 QString accountList()
 {
     return QStringLiteral("SELECT * FROM CARI WHERE ") + active() + turkishOrder(true);
@@ -107,6 +112,11 @@ QString accountReport(const QString &conditions)
 QString transactionType(int id)
 {
     return QStringLiteral("SELECT * FROM ISLEM_TIPI WHERE ID = %1").arg(id);
+}
+
+QString transactionTypes()
+{
+    return QStringLiteral("select * from ISLEM_TIPI order by FIS_TIPI");
 }
 
 QString sessionUser()

@@ -10,6 +10,9 @@ namespace data {
 constexpr int kActive = 1;
 constexpr int kDeleted = 2;
 
+// Every account of the book, deleted ones too: a restored book is shown by it.
+QString accountCount();
+
 // Active accounts in Turkish alphabetical order, Z first, as the account list shows them.
 QString accountList();
 // Active accounts whose name starts with (or contains) typed, compared in Turkish capitals on both
@@ -36,8 +39,9 @@ QString broughtForward();
 QString accountReportDesign();
 QString accountReport(const QString &conditions = {});
 
-// A transaction type by its id.
+// A transaction type by its id; every type, by the kind's letter.
 QString transactionType(int id);
+QString transactionTypes();
 
 // Tells the book's triggers who is working (:ID), for the audit columns.
 QString sessionUser();

@@ -1,5 +1,6 @@
 #include "u_F_Ayarlar.h"
 
+#include <data/voucherkinds.h>
 #include <data/u_dm.h>
 #include <db/dataset.h>
 #include <ui/dbeditors.h>
@@ -58,8 +59,8 @@ TF_Ayarlar::TF_Ayarlar(QWidget *owner)
         const char *prefix;
         const char *number;
     } rows[] = {{"Cari Kodu", "M_CARI_KODU", "N_CARI_KODU"},
-                {"Borç Fişi", "M_BORC_FISI", "N_BORC_FISI"},
-                {"Alacak Fişi", "M_ALACAK_FISI", "N_ALACAK_FISI"}};
+                {"Borç Fişi", data::kDebit.numberPrefix, data::kDebit.numberCounter},
+                {"Alacak Fişi", data::kCredit.numberPrefix, data::kCredit.numberCounter}};
     ui::DbEdit **prefixes[] = {&cxDBTextEdit1, &cxDBTextEdit2, &cxDBTextEdit3};
     ui::DbSpinEdit **counters[] = {&cxDBSpinEdit1, &cxDBSpinEdit2, &cxDBSpinEdit3};
     for (int i = 0; i < 3; ++i) {

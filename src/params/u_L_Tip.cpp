@@ -1,6 +1,8 @@
 #include "u_L_Tip.h"
 
 #include <data/Degiskenler.h>
+#include <data/voucherkinds.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/codec.h>
 #include <fb/error.h>
@@ -19,7 +21,6 @@
 
 QPointer<TL_Tip> L_Tip;
 
-const QString TL_Tip::kTypeList = QStringLiteral("select * from ISLEM_TIPI order by FIS_TIPI");
 
 namespace {
 
@@ -98,7 +99,7 @@ TL_Tip::TL_Tip(QWidget *owner)
 void TL_Tip::FormCreate()
 {
     dm->Q_IslemTipi->close();
-    dm->Q_IslemTipi->setSelectSql(kTypeList);
+    dm->Q_IslemTipi->setSelectSql(data::transactionTypes());
     dm->Q_IslemTipi->open();
 }
 
@@ -108,15 +109,15 @@ void TL_Tip::showEvent(QShowEvent *event)
     Panel1->setFocus();
 }
 
-void TL_Tip::newType(int id, const QString &letter, const QString &prompt)
+void TL_Tip::newType(const data::VoucherKindInfo &kind, const QString &prompt)
 {
     ScratchText1 = ui::dialogs().input(this, QStringLiteral("Tip Tanımları"), prompt, QString()).value_or(QString());
     if (ScratchText1.isEmpty())
         return;
     requireCodePage(ScratchText1);
     dm->Q_IslemTipi->append();
-    dm->Q_IslemTipiID->setValue(id);
-    dm->Q_IslemTipiFIS_TIPI->setValue(letter);
+    dm->Q_IslemTipiID->setValue(kind.id);
+    dm->Q_IslemTipiFIS_TIPI->setValue(QString::fromLatin1(kind.typeLetter));
     dm->Q_IslemTipiISLEM_TIPI->setValue(ScratchText1);
     dm->Q_IslemTipi->post();
     dm->IBTransaction->commitRetaining();
@@ -124,12 +125,12 @@ void TL_Tip::newType(int id, const QString &letter, const QString &prompt)
 
 void TL_Tip::cxButton2Click()
 {
-    newType(1, QStringLiteral("B"), QStringLiteral("Borç Tipi:"));
+    newType(data::kDebit, QStringLiteral("Borç Tipi:"));
 }
 
 void TL_Tip::cxButton4Click()
 {
-    newType(2, QStringLiteral("A"), QStringLiteral("Alacak Tipi:"));
+    newType(data::kCredit, QStringLiteral("Alacak Tipi:"));
 }
 
 void TL_Tip::edtClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <data/voucherkinds.h>
+
 #include <QDialog>
 #include <QPointer>
 
@@ -37,14 +39,12 @@ public:
     ui::FilterRow *filterRow;
     QMenu *PopupMenu1;
 
-    static const QString kTypeList;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     // A new type of kind id (1 debit, 2 credit) with the letter "B" or "A", named by the user.
-    void newType(int id, const QString &letter, const QString &prompt);
+    void newType(const data::VoucherKindInfo &kind, const QString &prompt);
 };
 
 extern QPointer<TL_Tip> L_Tip;

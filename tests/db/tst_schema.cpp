@@ -1,5 +1,6 @@
 #include <testdb.h>
 
+#include <data/voucherkinds.h>
 #include <db/turkishsearch.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -90,13 +91,16 @@ private slots:
         checkTotals(m_a, 101, 0, 101, "BORCLU");
     }
 
+    // The trigger's mapping is the program's registry of voucher kinds.
     void kindTextFollowsKindCode_data()
     {
         QTest::addColumn<QVariant>("code");
         QTest::addColumn<QVariant>("kind");
-        QTest::newRow("text 1") << QVariant("1") << QVariant("BORC");
-        QTest::newRow("integer 2") << QVariant(2) << QVariant("ALACAK");
-        QTest::newRow("other") << QVariant("7") << QVariant("ALACAK");
+        for (const data::VoucherKindInfo &k : data::kVoucherKinds) {
+            QTest::addRow("%s as text", k.turu) << QVariant(QString::number(k.id)) << QVariant(k.turu);
+            QTest::addRow("%s as integer", k.turu) << QVariant(k.id) << QVariant(k.turu);
+        }
+        QTest::newRow("other") << QVariant("7") << QVariant(data::voucherKind(7).turu);
         QTest::newRow("empty") << QVariant() << QVariant();
     }
 
@@ -237,8 +241,10 @@ private slots:
                  QStringLiteral("False/False"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM NUM")).toInt(), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI")).toInt(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 1 AND FIS_TIPI = 'B'")).toInt() > 0, true);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = 2 AND FIS_TIPI = 'A'")).toInt() > 0, true);
+        // Each kind of voucher has types to offer, under its id and letter.
+        for (const data::VoucherKindInfo &k : data::kVoucherKinds)
+            QVERIFY(scalar(QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = %1 AND FIS_TIPI = '%2'")
+                               .arg(k.id).arg(QLatin1String(k.typeLetter))).toInt() > 0);
     }
 
     // The program's name search and list order are the schema's expression indexes, word for

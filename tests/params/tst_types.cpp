@@ -5,6 +5,7 @@
 #include <accounts/u_F_Cari.h>
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
@@ -29,7 +30,7 @@ private slots:
     void listShowsAllTypesCreditFirst()
     {
         TL_Tip types(nullptr);
-        QCOMPARE(dm->Q_IslemTipi->selectSql(), TL_Tip::kTypeList);
+        QCOMPARE(dm->Q_IslemTipi->selectSql(), data::transactionTypes());
         QCOMPARE(letters(), QStringLiteral("AABB"));
         QVERIFY(types.cxGrid1->isColumnHidden(types.cxGrid1->columnIndex(QStringLiteral("SN"))));
         QVERIFY(types.cxGrid1->isColumnHidden(types.cxGrid1->columnIndex(QStringLiteral("ID"))));
