@@ -3,6 +3,8 @@
 // login dialog with its editors) after the same attach and the two reads the login makes.
 #include "common.h"
 
+#include <app/program.h>
+
 #include <fb/client.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
@@ -29,6 +31,30 @@
 #include <vector>
 
 namespace {
+
+// Ends the process the moment a window of the given name is painted, saying so.
+class LoginWatch : public QObject
+{
+public:
+    explicit LoginWatch(const QString &name)
+        : m_name(name)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == m_name) {
+            std::puts("login shown");
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+};
 
 int bare(int argc, char **argv, const QString &book, bool withData)
 {
@@ -69,15 +95,18 @@ int bare(int argc, char **argv, const QString &book, bool withData)
         (new QPushButton(QIcon::fromTheme(QStringLiteral("application-exit")), QStringLiteral("Çıkış"), &login))->setGeometry(152, 224, 113, 65);
         auto *image = new QLabel(&login);
         image->setPixmap(QIcon::fromTheme(QStringLiteral("dialog-password")).pixmap(128, 128));
-        QTimer::singleShot(0, &login, [&login] {
-            login.grab();
-            std::puts("login shown");
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
+        login.setObjectName(QStringLiteral("login"));
+        app.installEventFilter(new LoginWatch(QStringLiteral("login")));
         login.exec();
     });
     return app.exec();
+}
+
+// The program itself, as its main runs it, watched from here: the moment its login is painted
+// the line is written and the process ends.
+int runOurs(int argc, char **argv)
+{
+    return runVelkora(argc, argv, [](QApplication &app) { app.installEventFilter(new LoginWatch(QStringLiteral("F_Giris"))); });
 }
 
 // Wall time from starting the program until it says the login is shown.
@@ -85,7 +114,6 @@ double timeToLogin(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELKORA_STARTUP_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
@@ -113,6 +141,10 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && QByteArray(argv[1]) == "--ours") {
+        int programArgc = 1;
+        return runOurs(programArgc, argv);
+    }
     if (argc >= 3 && QByteArray(argv[1]) == "--bare")
         return bare(argc, argv, QString::fromLocal8Bit(argv[2]), true);
     if (argc >= 3 && QByteArray(argv[1]) == "--bare-nodata")
@@ -120,9 +152,10 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    // The program reads Database.txt beside itself: a copy of it in a folder of its own.
+    // The program reads Database.txt beside itself: this one, copied to a folder of its own,
+    // runs it.
     const QString program = dir.filePath(QStringLiteral("velkora"));
-    QFile::copy(QStringLiteral(VELKORA_PROGRAM), program);
+    QFile::copy(QCoreApplication::applicationFilePath(), program);
     const QString book = bench::makeBook(dir.path(), 100, 2);
     QFile list(dir.filePath(QStringLiteral("Database.txt")));
     list.open(QIODevice::WriteOnly);
@@ -132,7 +165,7 @@ int main(int argc, char **argv)
     const QString self = QCoreApplication::applicationFilePath();
     std::vector<double> ours, withData, nodata;
     for (int i = 0; i < 21; ++i) {
-        ours.push_back(timeToLogin(program, {}));
+        ours.push_back(timeToLogin(program, {QStringLiteral("--ours")}));
         withData.push_back(timeToLogin(self, {QStringLiteral("--bare"), book}));
         nodata.push_back(timeToLogin(self, {QStringLiteral("--bare-nodata"), book}));
     }

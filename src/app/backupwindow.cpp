@@ -1,5 +1,6 @@
 #include "backupwindow.h"
 
+#include "booklist.h"
 #include "u_F_Giris.h"
 
 #include <data/statements.h>
@@ -9,6 +10,7 @@
 #include <fb/statement.h>
 #include <ui/appfolder.h>
 #include <ui/dialogs.h>
+#include <ui/error.h>
 #include <ui/look.h>
 #include <ui/smallfile.h>
 
@@ -78,14 +80,14 @@ QString sizeText(qint64 bytes)
 // it; the next login starts on the restored one.
 void switchDatabaseList(const QString &current, const QString &restored)
 {
-    const QString listPath = ui::appFolder() + QStringLiteral("/Database.txt");
+    const QString listPath = booklist::path(ui::appFolder());
     QStringList lines;
-    if (const ui::SmallFile file = ui::readSmallFile(listPath, TF_Giris::kMaxDatabaseListBytes); file.ok())
-        lines = TF_Giris::readDatabaseList(file.bytes);
+    if (const ui::SmallFile file = ui::readSmallFile(listPath, booklist::kMaxBytes); file.ok())
+        lines = booklist::parse(file.bytes);
     lines.removeAll(restored);
     const qsizetype at = lines.indexOf(current);
     lines.insert(at < 0 ? 0 : at, restored);
-    TF_Giris::writeDatabaseList(ui::appFolder(), lines);
+    booklist::write(ui::appFolder(), lines);
     TF_Giris::rememberBook(restored);
 }
 
@@ -196,7 +198,7 @@ void restoreBook(QWidget *parent)
     }
     const QString target = where.onServer() ? where.server + u':' + path : path;
     if (target == book || path == where.path)
-        throw fb::Error(QStringLiteral("Açık veritabanının üzerine geri yüklenemez; yeni bir dosya adı seçin."));
+        throw ui::Error(QStringLiteral("Açık veritabanının üzerine geri yüklenemez; yeni bir dosya adı seçin."));
 
     BackupWindow window(parent, QStringLiteral("Geri Yükle"), QStringLiteral("%1\n→ %2 (yeni veritabanı)").arg(source->trimmed(), target));
     const auto outcome = window.run([&](const fb::BackupService::Progress &progress) {

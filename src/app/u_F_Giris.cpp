@@ -1,7 +1,8 @@
 #include "u_F_Giris.h"
 
+#include "booklist.h"
+
 #include "rememberedlogin.h"
-#include "u_L_AnaMenu.h"
 
 #include <data/Degiskenler.h>
 #include <data/statements.h>
@@ -12,6 +13,7 @@
 #include <ui/appfolder.h>
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
+#include <ui/error.h>
 #include <ui/errorreport.h>
 #include <ui/look.h>
 #include <ui/smallfile.h>
@@ -148,33 +150,15 @@ TF_Giris::TF_Giris(QWidget *owner)
     }
 }
 
-QStringList TF_Giris::readDatabaseList(const QByteArray &bytes)
-{
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(bytes);
-        if (utf8.hasError())
-            text = fb::cp1254::decode(bytes);
-    }
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    // A final line end does not start another entry.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 void TF_Giris::FormCreate()
 {
     int chosen = 0;
     try {
-        ScratchText5 = ui::appFolder() + QStringLiteral("/Database.txt");
-        const ui::SmallFile file = ui::readSmallFile(ScratchText5, kMaxDatabaseListBytes);
+        ScratchText5 = booklist::path(ui::appFolder());
+        const ui::SmallFile file = ui::readSmallFile(ScratchText5, booklist::kMaxBytes);
         if (!file.ok())
-            throw fb::Error(file.problem);
-        m_books = readDatabaseList(file.bytes);
+            throw ui::Error(file.problem);
+        m_books = booklist::parse(file.bytes);
         cxComboBox1->clear();
         if (m_books.size() > 1) {
             // Several books: a list of them by name, on the one chosen last time.
@@ -192,14 +176,14 @@ void TF_Giris::FormCreate()
             auto *model = new QStandardItemModel(cxComboBox1);
             model->appendColumn(items);
             cxComboBox1->setModel(model);
-            if (const ui::SmallFile last = ui::readSmallFile(chosenBookFile(), kMaxDatabaseListBytes); last.ok())
+            if (const ui::SmallFile last = ui::readSmallFile(chosenBookFile(), booklist::kMaxBytes); last.ok())
                 chosen = std::max(0, int(m_books.indexOf(QString::fromUtf8(last.bytes).trimmed())));
             cxComboBox1->setCurrentIndex(chosen);
         } else {
             cxComboBox1->addItems(m_books);
         }
         if (m_books.isEmpty())
-            throw fb::Error(QStringLiteral("%1 boş.").arg(ScratchText5));
+            throw ui::Error(QStringLiteral("%1 boş.").arg(ScratchText5));
         if (m_books.size() == 1) {
             cxComboBox1->setCurrentIndex(0);
             cxComboBox1->setEditText(m_books.first());
@@ -265,10 +249,10 @@ void TF_Giris::openLoginTables()
 void TF_Giris::cxButton1Click()
 {
     if (!dm->IBDatabase->isConnected() && m_books.size() > 1)
-        throw fb::Error(QStringLiteral("Seçilen veritabanına bağlantı yok; giriş yapılamaz. Listeden başka bir veritabanı "
+        throw ui::Error(QStringLiteral("Seçilen veritabanına bağlantı yok; giriş yapılamaz. Listeden başka bir veritabanı "
                                        "seçin ya da Database.txt dosyasındaki yolunu denetleyin."));
     if (!dm->IBDatabase->isConnected())
-        throw fb::Error(QStringLiteral("Veritabanı bağlantısı yok; giriş yapılamaz. Database.txt dosyasının ilk satırındaki "
+        throw ui::Error(QStringLiteral("Veritabanı bağlantısı yok; giriş yapılamaz. Database.txt dosyasının ilk satırındaki "
                                        "veritabanı yolunu denetleyin ve programı yeniden başlatın."));
     if (!dm->T_Kullanici->locate(QStringLiteral("KULLANICI"), cxTextEdit1->text())) {
         ui::dialogs().message(this, QStringLiteral("Kullanıcı tanımsız"));
@@ -304,16 +288,6 @@ void TF_Giris::cxButton1Click()
     accept();
 }
 
-void TF_Giris::writeDatabaseList(const QString &folder, const QStringList &lines)
-{
-    QSaveFile list(folder + QStringLiteral("/Database.txt"));
-    if (!list.open(QIODevice::WriteOnly))
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(list.fileName(), list.errorString()));
-    list.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    if (!list.commit())
-        throw fb::Error(QStringLiteral("Database.txt yazılamadı: %1\n%2").arg(list.fileName(), list.errorString()));
-}
-
 void TF_Giris::rememberBook(const QString &line)
 {
     // A preference: not being able to keep it loses nothing.
@@ -327,7 +301,6 @@ void TF_Giris::rememberBook(const QString &line)
 
 void TF_Giris::cxButton2Click()
 {
-    EndProgram();
     QDialog::done(QDialog::Rejected);
 }
 
@@ -341,10 +314,3 @@ void TF_Giris::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_Giris::reject()
-{
-    // Closed by the window manager before a login: nobody may reach the main window.
-    if (!m_loggedIn)
-        EndProgram();
-    QDialog::reject();
-}

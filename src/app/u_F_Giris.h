@@ -41,19 +41,11 @@ public:
 
     // The sentence every failed connection starts with.
     static const QString kNoConnection;
-    // A Database.txt larger than this is no list of books.
-    static constexpr qint64 kMaxDatabaseListBytes = 1 << 20;
-
-    // The lines of a Database.txt: UTF-8 (with or without BOM) when it reads as such, else code page 1254.
-    static QStringList readDatabaseList(const QByteArray &bytes);
-    // Writes the lines as the Database.txt of folder (UTF-8, CR LF); refuses with the reason.
-    static void writeDatabaseList(const QString &folder, const QStringList &lines);
     // The book the next login starts on when Database.txt names several.
     static void rememberBook(const QString &line);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
     // Connects to a line of Database.txt; a failure is told in one box, the window stays.

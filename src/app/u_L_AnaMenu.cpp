@@ -1,6 +1,7 @@
 #include "u_L_AnaMenu.h"
 
 #include "backupwindow.h"
+#include "booklist.h"
 #include "u_F_Giris.h"
 
 #include <about/u_F_Help.h>
@@ -28,8 +29,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -163,21 +162,16 @@ void TL_AnaMenu::FormShow()
         failure = std::current_exception();
     }
     // An installed program's first start has no Database.txt yet: a book is offered instead.
-    if (ui::usesUserFolder() && !QFile::exists(ui::appFolder() + QStringLiteral("/Database.txt")))
+    if (ui::usesUserFolder() && !QFile::exists(booklist::path(ui::appFolder())))
         ui::guarded(this, [this] { offerFirstBook(this, ui::appFolder()); });
     auto *login = new TF_Giris(this);
     F_Giris = login;
-    // For the start-up benchmark: the moment the login is on screen, and no further.
-    if (qEnvironmentVariableIsSet("VELKORA_STARTUP_PROBE")) {
-        QTimer::singleShot(0, login, [login] {
-            login->grab();
-            std::puts("login shown");
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
-    }
     ui::execModal(login);
+    const bool loggedIn = login->loggedIn();
     delete login;
+    // Left without a login ("Çıkış", the close box): nobody may reach the main window.
+    if (!loggedIn)
+        EndProgram();
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -232,7 +226,7 @@ bool offerFirstBook(QWidget *parent, const QString &folder)
     const QString book = folder + QStringLiteral("/defter.fdb");
     if (!QFile::exists(book))
         schema::createDatabase(book, demo);
-    TF_Giris::writeDatabaseList(folder, {book});
+    booklist::write(folder, {book});
     ui::dialogs().message(parent, QStringLiteral("Veritabanı oluşturuldu: %1\nKullanıcı: admin, şifre: admin "
                                                  "(\"Ayarlar\" penceresinden değiştirebilirsiniz).")
                                       .arg(book));

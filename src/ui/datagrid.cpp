@@ -1,6 +1,7 @@
 #include "datagrid.h"
 
 #include "datasetmodel.h"
+#include "error.h"
 #include "errorreport.h"
 #include "look.h"
 #include "smallfile.h"
@@ -8,7 +9,6 @@
 
 #include <db/datasource.h>
 #include <db/dataset.h>
-#include <fb/error.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -290,7 +290,7 @@ void DataGrid::storeLayout(const QString &path) const
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw fb::Error(QStringLiteral("Izgara düzeni kaydedilemedi: %1\n%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Izgara düzeni kaydedilemedi: %1\n%2").arg(path, file.errorString()));
 }
 
 void DataGrid::restoreLayout(const QString &path)

@@ -3,11 +3,11 @@
 #include "datagrid.h"
 #include "datasetmodel.h"
 #include "dialogs.h"
+#include "error.h"
 
 #include <db/dataset.h>
 #include <db/field.h>
 #include <fb/codec.h>
-#include <fb/error.h>
 
 #include <QFile>
 #include <QHeaderView>
@@ -160,7 +160,7 @@ bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QStrin
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
     QStringList line;
     for (const Column &column : columns)
         line << csvField(column.field->caption());
@@ -183,7 +183,7 @@ bool writeCsv(const QList<int> &rows, const QList<Column> &columns, const QStrin
     }
     file.write(out);
     if (!file.commit())
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, file.errorString()));
     return true;
 }
 
@@ -204,7 +204,7 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
     options.constant_memory = LXW_TRUE;
     lxw_workbook *book = workbook_new_opt(QFile::encodeName(partial).constData(), &options);
     if (!book)
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
+        throw Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     lxw_format *bold = workbook_add_format(book);
     format_set_bold(bold);
@@ -271,12 +271,12 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
         QFile::remove(partial);
         if (cancelled)
             return false;
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
+        throw Error(QStringLiteral("Dosya yazılamadı: %1\n%2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
     }
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
-        throw fb::Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
+        throw Error(QStringLiteral("Dosya yazılamadı: %1").arg(path));
     }
     return true;
 }
@@ -287,7 +287,7 @@ bool exportGrid(DataGrid *grid, const QString &path, ExportFormat format, QWidge
 {
     db::Dataset *dataset = grid->datasetModel()->dataset();
     if (!dataset->isActive())
-        throw fb::Error(QStringLiteral("Dışa aktarılacak liste açık değil."));
+        throw Error(QStringLiteral("Dışa aktarılacak liste açık değil."));
     // Every row of the list, not only those read for the screen so far.
     while (!dataset->allFetched())
         dataset->fetchMore(4096);

@@ -2,6 +2,7 @@
 #include <testdb.h>
 
 #include <about/u_F_Help.h>
+#include <app/booklist.h>
 #include <app/u_F_Giris.h>
 #include <accounts/u_L_Cari.h>
 #include <app/termination.h>
@@ -289,7 +290,7 @@ private slots:
         } else {
             // Just under the size limit, each title distinct: the titles take linear time.
             QByteArray lines = m_db.toUtf8() + "\r\n";
-            for (int i = 0; lines.size() < TF_Giris::kMaxDatabaseListBytes - 32; ++i)
+            for (int i = 0; lines.size() < booklist::kMaxBytes - 32; ++i)
                 lines += "/d/" + QByteArray::number(i) + "\n";
             writeDatabaseList(lines);
         }
@@ -470,7 +471,7 @@ private slots:
                                                          "değiştirilir; şu anki veritabanı listede kalır.)").arg(restored)));
         QFile list(m_dir->filePath(QStringLiteral("Database.txt")));
         QVERIFY(list.open(QIODevice::ReadOnly));
-        QCOMPARE(TF_Giris::readDatabaseList(list.readAll()), (QStringList{restored, m_db}));
+        QCOMPARE(booklist::parse(list.readAll()), (QStringList{restored, m_db}));
         startProgram();
         TF_Giris login(nullptr);
         QCOMPARE(dm->IBDatabase->databaseName(), restored);
@@ -550,9 +551,9 @@ private slots:
 
     void databaseListInCodePage1254()
     {
-        QCOMPARE(TF_Giris::readDatabaseList(QByteArray("C:\\Muhasebe\\\xDE" "irket.fdb\r\nikinci")),
+        QCOMPARE(booklist::parse(QByteArray("C:\\Muhasebe\\\xDE" "irket.fdb\r\nikinci")),
                  (QStringList{QStringLiteral("C:\\Muhasebe\\Şirket.fdb"), QStringLiteral("ikinci")}));
-        QCOMPARE(TF_Giris::readDatabaseList(QByteArray("C:\\\xC5\x9Eirket.fdb")), QStringList{QStringLiteral("C:\\Şirket.fdb")});
+        QCOMPARE(booklist::parse(QByteArray("C:\\\xC5\x9Eirket.fdb")), QStringList{QStringLiteral("C:\\Şirket.fdb")});
     }
 
     void startLogsInThenOpensNum()
