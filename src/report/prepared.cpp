@@ -91,15 +91,13 @@ void addFrame(QList<FrameBatch> &batches, const Item &item)
         batches.append({pen, {}, {}});
         it = batches.end() - 1;
     }
-    const QRectF r = item.rect.normalized();
-    if (item.frameSides & 1)
-        it->vertical[FrameBatch::key(r.left())].append({r.top(), r.bottom()});
-    if (item.frameSides & 2)
-        it->vertical[FrameBatch::key(r.right())].append({r.top(), r.bottom()});
-    if (item.frameSides & 4)
-        it->horizontal[FrameBatch::key(r.top())].append({r.left(), r.right()});
-    if (item.frameSides & 8)
-        it->horizontal[FrameBatch::key(r.bottom())].append({r.left(), r.right()});
+    // The frame's lines, joined with their neighbours' where they meet end to end.
+    for (const QLineF &line : frameLines(item.rect.normalized(), item.frameSides)) {
+        if (line.x1() == line.x2())
+            it->vertical[FrameBatch::key(line.x1())].append({line.y1(), line.y2()});
+        else
+            it->horizontal[FrameBatch::key(line.y1())].append({line.x1(), line.x2()});
+    }
 }
 
 // Where a one-line text of the given width that fits its cell starts, at its baseline; false when

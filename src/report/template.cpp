@@ -169,6 +169,34 @@ Qt::Alignment alignment(const QDomElement &e)
     return a;
 }
 
+QList<QLineF> frameLines(const QRectF &r, int sides)
+{
+    QList<QLineF> lines;
+    if (sides & kFrameLeft)
+        lines.append(QLineF(r.topLeft(), r.bottomLeft()));
+    if (sides & kFrameRight)
+        lines.append(QLineF(r.topRight(), r.bottomRight()));
+    if (sides & kFrameTop)
+        lines.append(QLineF(r.topLeft(), r.topRight()));
+    if (sides & kFrameBottom)
+        lines.append(QLineF(r.bottomLeft(), r.bottomRight()));
+    return lines;
+}
+
+QRectF objectRect(const QDomElement &e)
+{
+    return QRectF(number(e, QStringLiteral("Left")), number(e, QStringLiteral("Top")), number(e, QStringLiteral("Width")),
+                  number(e, QStringLiteral("Height")));
+}
+
+void setObjectRect(QDomElement &e, const QRectF &r)
+{
+    setNumber(e, QStringLiteral("Left"), std::round(r.left() * 100) / 100);
+    setNumber(e, QStringLiteral("Top"), std::round(r.top() * 100) / 100);
+    setNumber(e, QStringLiteral("Width"), std::round(r.width() * 100) / 100);
+    setNumber(e, QStringLiteral("Height"), std::round(r.height() * 100) / 100);
+}
+
 Template::Template()
 {
     clear();
@@ -415,6 +443,36 @@ QDomElement Template::addMemo(QDomElement &band, const QRectF &rect, const QStri
     memo.setAttribute(QStringLiteral("Text"), text);
     band.appendChild(memo);
     return memo;
+}
+
+QDomElement Template::addLine(QDomElement &band, const QRectF &rect)
+{
+    QDomElement line = m_doc.createElement(QStringLiteral("TfrxLineView"));
+    line.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Line")));
+    setObjectRect(line, rect);
+    line.setAttribute(QStringLiteral("Frame.Typ"), QStringLiteral("4"));
+    band.appendChild(line);
+    return line;
+}
+
+QDomElement Template::addShape(QDomElement &band, const QRectF &rect)
+{
+    QDomElement shape = m_doc.createElement(QStringLiteral("TfrxShapeView"));
+    shape.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Shape")));
+    setObjectRect(shape, rect);
+    shape.setAttribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+    band.appendChild(shape);
+    return shape;
+}
+
+QDomElement Template::addPicture(QDomElement &band, const QRectF &rect, const QByteArray &imageBytes)
+{
+    QDomElement picture = m_doc.createElement(QStringLiteral("TfrxPictureView"));
+    picture.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Picture")));
+    setObjectRect(picture, rect);
+    picture.setAttribute(QStringLiteral("Picture.PropData"), QString::fromLatin1(imageBytes.toHex()).toUpper());
+    band.appendChild(picture);
+    return picture;
 }
 
 QString Template::uniqueName(const QString &prefix) const

@@ -9,6 +9,7 @@
 class QXmlStreamWriter;
 #include <QFont>
 #include <QList>
+#include <QLineF>
 #include <QRectF>
 #include <QString>
 
@@ -54,6 +55,14 @@ void setColor(QDomElement &e, const QString &name, const QColor &colour);
 QFont font(const QDomElement &e);
 void setFont(QDomElement &e, const QFont &font);
 Qt::Alignment alignment(const QDomElement &e);
+// Frame.Typ: the sides of an object's frame, as bits.
+enum FrameSide { kFrameLeft = 1, kFrameRight = 2, kFrameTop = 4, kFrameBottom = 8 };
+// The lines that draw those sides of r, for the designer and the printed page alike.
+QList<QLineF> frameLines(const QRectF &r, int sides);
+
+// An object's place in its band, rounded to the hundredth as the file keeps it.
+QRectF objectRect(const QDomElement &e);
+void setObjectRect(QDomElement &e, const QRectF &r);
 
 // A report template in the classic band-report XML layout. The DOM is the model: what the
 // engine does not understand stays in it and is written back on save.
@@ -86,6 +95,10 @@ public:
     QList<QDomElement> objects(const QDomElement &band) const;
     QDomElement addBand(QDomElement &page, BandKind kind, double top, double height);
     QDomElement addMemo(QDomElement &band, const QRectF &rect, const QString &text);
+    // A horizontal line along the band's top (a bottom frame), a rectangle, a picture.
+    QDomElement addLine(QDomElement &band, const QRectF &rect);
+    QDomElement addShape(QDomElement &band, const QRectF &rect);
+    QDomElement addPicture(QDomElement &band, const QRectF &rect, const QByteArray &imageBytes);
     // A name no object of the report has yet: prefix followed by a number.
     QString uniqueName(const QString &prefix) const;
     // The data sources the bands and expressions read ("ds_1", "ds_2"), in no set order.
