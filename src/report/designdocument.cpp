@@ -67,6 +67,9 @@ void DesignDocument::restore(const QByteArray &xml)
     const QString file = m_tpl.fileName();
     m_tpl.loadXml(xml);
     m_tpl.setFileName(file);
+    // As the template writes itself once read back (its XML declaration differs): a change
+    // that changes nothing after an undo must not count as one and lose the redo.
+    m_history[m_index] = m_tpl.toXml();
     m_selected = selectedName.isEmpty() ? QDomElement() : m_tpl.findByName(selectedName);
     m_modified = true;
     emit changed();
