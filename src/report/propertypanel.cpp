@@ -113,7 +113,11 @@ PropertyPanel::PropertyPanel(DesignDocument &document, QWidget *parent)
 QWidget *PropertyPanel::buildPage(bool bands)
 {
     auto *page = new QWidget(this);
-    auto *form = new QFormLayout(page);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *form = new QFormLayout;
+    column->addLayout(form);
+    column->addStretch();
     std::vector<Editor> &editors = bands ? m_bandEditors : m_objectEditors;
     for (const Attribute &a : bands ? bandAttributes() : objectAttributes()) {
         const QString name = QString::fromLatin1(a.name);
@@ -209,6 +213,7 @@ QWidget *PropertyPanel::buildPage(bool bands)
         }
         case Kind::Bits: {
             widget = new QWidget(page);
+            widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             auto *row = new QHBoxLayout(widget);
             row->setContentsMargins(0, 0, 0, 0);
             auto boxes = std::make_shared<std::vector<std::pair<QCheckBox *, int>>>();
