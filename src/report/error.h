@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include <ui/error.h>
 
 namespace report {
 
 // A failure of the report engine: a damaged template, a file that cannot be written.
-class Error : public std::runtime_error
+class Error : public ui::Error
 {
 public:
-    explicit Error(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    using ui::Error::Error;
 };
 
 }

@@ -445,33 +445,33 @@ QDomElement Template::addMemo(QDomElement &band, const QRectF &rect, const QStri
     return memo;
 }
 
+QDomElement Template::addObject(QDomElement &band, const QString &tag, const QString &namePrefix, const QRectF &rect)
+{
+    QDomElement object = m_doc.createElement(tag);
+    object.setAttribute(QStringLiteral("Name"), uniqueName(namePrefix));
+    setObjectRect(object, rect);
+    band.appendChild(object);
+    return object;
+}
+
 QDomElement Template::addLine(QDomElement &band, const QRectF &rect)
 {
-    QDomElement line = m_doc.createElement(QStringLiteral("TfrxLineView"));
-    line.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Line")));
-    setObjectRect(line, rect);
-    line.setAttribute(QStringLiteral("Frame.Typ"), QStringLiteral("4"));
-    band.appendChild(line);
+    QDomElement line = addObject(band, QStringLiteral("TfrxLineView"), QStringLiteral("Line"), rect);
+    line.setAttribute(QStringLiteral("Frame.Typ"), QString::number(kFrameTop));
     return line;
 }
 
 QDomElement Template::addShape(QDomElement &band, const QRectF &rect)
 {
-    QDomElement shape = m_doc.createElement(QStringLiteral("TfrxShapeView"));
-    shape.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Shape")));
-    setObjectRect(shape, rect);
+    QDomElement shape = addObject(band, QStringLiteral("TfrxShapeView"), QStringLiteral("Shape"), rect);
     shape.setAttribute(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
-    band.appendChild(shape);
     return shape;
 }
 
 QDomElement Template::addPicture(QDomElement &band, const QRectF &rect, const QByteArray &imageBytes)
 {
-    QDomElement picture = m_doc.createElement(QStringLiteral("TfrxPictureView"));
-    picture.setAttribute(QStringLiteral("Name"), uniqueName(QStringLiteral("Picture")));
-    setObjectRect(picture, rect);
+    QDomElement picture = addObject(band, QStringLiteral("TfrxPictureView"), QStringLiteral("Picture"), rect);
     picture.setAttribute(QStringLiteral("Picture.PropData"), QString::fromLatin1(imageBytes.toHex()).toUpper());
-    band.appendChild(picture);
     return picture;
 }
 

@@ -106,6 +106,7 @@ public:
     QDomElement findByName(const QString &name) const;
 
 private:
+    QDomElement addObject(QDomElement &band, const QString &tag, const QString &namePrefix, const QRectF &rect);
     void ensureRoot();
     // The order of attributes as loaded, which the DOM does not keep: by element (tag and Name),
     // and per tag for elements loaded without a name or added later.
