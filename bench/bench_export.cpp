@@ -73,6 +73,13 @@ int main(int argc, char **argv)
             ui::exportGrid(list.cxGrid1, file, format, nullptr);
         };
     };
+    // For profiling one side alone: bench_export csv|raw
+    if (argc > 1) {
+        for (int i = 0; i < 3; ++i)
+            QByteArray(argv[1]) == "csv" ? exportOnce(ui::ExportFormat::Csv, csv)() : rawExport(*dm->IBDatabase, data::accountList(), raw);
+        delete dm;
+        return 0;
+    }
     const auto rawOnce = [&] { rawExport(*dm->IBDatabase, data::accountList(), raw); };
     const auto [oursCsv, rawCsv] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Csv, csv), rawOnce);
     const auto [oursXlsx, rawXlsx] = bench::pairedMedianMs(3, exportOnce(ui::ExportFormat::Xlsx, xlsx), rawOnce);
