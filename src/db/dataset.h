@@ -64,6 +64,7 @@ public:
     // is thrown). Past that it is stopped and runs again on a thread of its own, so the caller's
     // thread is free: `ended` is called on this thread once it is done (with the error, if any).
     // Another open, a close or cancelOpening() abandons it, and the engine stops the statement.
+    // A subclass that owns the select's statement calls cancelOpening() in its destructor.
     bool openInBackground(int rows, int waitMs, std::function<void(std::exception_ptr)> ended);
     bool isOpening() const { return m_opening != nullptr; }
     void cancelOpening();

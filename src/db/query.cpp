@@ -13,7 +13,11 @@ Query::Query(fb::Connection *connection, const QString &name, QObject *parent)
 {
 }
 
-Query::~Query() = default;
+Query::~Query()
+{
+    // Before the statements go: a select still running elsewhere uses its statement.
+    cancelOpening();
+}
 
 void Query::setSelectSql(const QString &sql)
 {

@@ -16,7 +16,11 @@ Table::Table(fb::Connection *connection, const QString &name, const QString &tab
 {
 }
 
-Table::~Table() = default;
+Table::~Table()
+{
+    // Before the statements go: a select still running elsewhere uses its statement.
+    cancelOpening();
+}
 
 QStringList Table::columns() const
 {

@@ -194,6 +194,30 @@ private slots:
         QCOMPARE(totals.value(0).toDouble(), totals.value(1).toDouble());
     }
 
+    // A search that runs long is stopped when abandoned, through the server as in-process; the
+    // connection and the other user go on at once (else this never ends).
+    void longSelectIsStoppedWhenAbandoned()
+    {
+        db::Query endless(m_first.get(), QStringLiteral("E"));
+        endless.setSelectSql(QStringLiteral("SELECT A.RDB$FIELD_NAME FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
+                                            "RDB$FIELDS D WHERE A.RDB$FIELD_LENGTH + B.RDB$FIELD_LENGTH + "
+                                            "C.RDB$FIELD_LENGTH + D.RDB$FIELD_LENGTH < 0"));
+        int ended = 0;
+        QVERIFY(!endless.openInBackground(10, 100, [&](std::exception_ptr) { ++ended; }));
+        QVERIFY(endless.isOpening());
+        fb::Statement other(m_second.get(), QStringLiteral("SELECT CARI_ADI FROM CARI WHERE CARI_ID = 1"));
+        other.open();
+        QVERIFY(other.fetch());
+        endless.cancelOpening();
+        QVERIFY(!endless.isActive());
+        fb::Statement mine(m_first.get(), QStringLiteral("SELECT COUNT(*) FROM CARI"));
+        mine.open();
+        QVERIFY(mine.fetch());
+        QCOMPARE(mine.value(0).toInt(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ended, 0);
+    }
+
     void initTestCase_data()
     {
         QTest::addColumn<bool>("server");
