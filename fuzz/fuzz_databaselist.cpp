@@ -1,10 +1,10 @@
 // Database.txt as the login reads it: UTF-8 with or without a mark, else code page 1254.
-#include <app/u_F_Giris.h>
+#include <app/booklist.h>
 
 #include <QByteArray>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
 {
-    TF_Giris::readDatabaseList(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    booklist::parse(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }

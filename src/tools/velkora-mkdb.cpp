@@ -162,8 +162,11 @@ int run(QCommandLineParser &parser)
         }
         return 0;
     }
-    const QString path = QFileInfo(args.first()).absoluteFilePath();
-    if (QFileInfo::exists(path)) {
+    // A book on a server ("host:path") is made by the server, in its own folders; the server
+    // refuses one that exists.
+    const bool onServer = fb::locate(args.first()).onServer();
+    const QString path = enginePath(args.first(), onServer);
+    if (!onServer && QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s zaten var; üzerine yazılmadı.\n", qPrintable(path));
         return 1;
     }

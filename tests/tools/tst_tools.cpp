@@ -65,6 +65,24 @@ private slots:
 
     void cleanup() { m_dir.reset(); }
 
+    // "host:path" is a book the server makes (in a folder the server may write), not a file here.
+    void bookIsMadeOnAServer()
+    {
+        if (testing::testServer().isEmpty())
+            QSKIP("VELKORA_TEST_SERVER is not set");
+        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
+        const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(QStringLiteral("sunucu.fdb"));
+        const Run made = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--demo"), book});
+        QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+        QCOMPARE(made.out.trimmed(), book);
+        const Run version = run(QStringLiteral("velkora-mkdb"), {QStringLiteral("--schema-version"), book});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.trimmed().toInt() > 0);
+        const Run again = run(QStringLiteral("velkora-mkdb"), {book});
+        QCOMPARE(again.exitCode, 1);
+        QVERIFY2(again.err.startsWith(QStringLiteral("Veritabanı oluşturulamadı")), qPrintable(again.err));
+    }
+
     // Backup and restore end with exit code 0 and their line on a redirected output, every time,
     // also on a busy machine: the engine's service thread is gone before the program is. Several
     // at once make the machine busy.
