@@ -7,6 +7,7 @@
 #include <db/turkishsearch.h>
 #include <ui/appfolder.h>
 #include <ui/datagrid.h>
+#include <ui/datasetmodel.h>
 #include <ui/dialogs.h>
 #include <ui/errorreport.h>
 #include <ui/gridexport.h>
@@ -181,7 +182,9 @@ bool Tw_CariHareker::isSearchPending() const
 
 int Tw_CariHareker::firstRows() const
 {
-    return cxGrid1->viewport()->height() / std::max(1, cxGrid1->verticalHeader()->defaultSectionSize()) + 1;
+    // All the grid will ask for at once: a search that reads slowly must not go on here.
+    const int screen = cxGrid1->viewport()->height() / std::max(1, cxGrid1->verticalHeader()->defaultSectionSize()) + 1;
+    return std::max(screen, ui::DatasetModel::kFetchStep);
 }
 
 void Tw_CariHareker::runSearch(const QString &sql)

@@ -35,7 +35,7 @@ public:
     static constexpr int kTypingPause = 250;
     // A search is shown at once when it is done within this; else the window stays live meanwhile.
     static constexpr int kSearchWait = 150;
-    // Rows a search reads before it is shown: a screen of the grid.
+    // Rows a search reads before it is shown: what the grid asks for at once.
     int firstRows() const;
     // "içerir" or another option chosen after typing: the search runs again.
     void searchOptionsChanged();

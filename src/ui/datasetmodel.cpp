@@ -9,13 +9,6 @@
 #include <QRegularExpression>
 
 namespace ui {
-namespace {
-
-// Rows fetched per request of the view, about a screen; the view asks again until it is full.
-constexpr int kFetchStep = 32;
-
-}
-
 DatasetModel::DatasetModel(db::DataSource *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
@@ -25,8 +18,13 @@ DatasetModel::DatasetModel(db::DataSource *source, QObject *parent)
     // A screen's rows as soon as it opens, before the view lays out: one row now and the rest
     // when the view asks would lay it out and paint it twice, its scroll bar coming in between.
     connect(ds, &db::Dataset::afterOpen, this, [this] {
-        if (canFetchMore(QModelIndex()) && dataset()->fetchedCount() < kFetchStep)
-            fetchMore(QModelIndex());
+        if (!canFetchMore(QModelIndex()) || dataset()->fetchedCount() >= kFetchStep)
+            return;
+        try {
+            dataset()->fetchMore(kFetchStep - dataset()->fetchedCount());
+        } catch (const std::exception &error) {
+            reportError(nullptr, error);
+        }
     });
     connect(ds, &db::Dataset::rowsInserted, this, &DatasetModel::inserted);
     connect(ds, &db::Dataset::rowsRemoved, this, &DatasetModel::removed);

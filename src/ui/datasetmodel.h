@@ -20,6 +20,9 @@ class DatasetModel : public QAbstractTableModel
 public:
     DatasetModel(db::DataSource *source, QObject *parent = nullptr);
 
+    // Rows fetched per request of the view, and as soon as the dataset opens: about a screen.
+    static constexpr int kFetchStep = 32;
+
     db::Dataset *dataset() const;
     void setColumns(const QStringList &fieldNames);
     QStringList columns() const { return m_columns; }
