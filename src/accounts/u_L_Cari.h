@@ -104,7 +104,7 @@ protected:
 private:
     bool upperCaseMode() const;
     void openCard(const QString &title, bool newAccount);
-    // Appends a voucher of kind (1 debit, 2 credit) dated today and edits it in its window.
+    // Appends a voucher of the kind dated today and edits it in its window.
     void newVoucher(const data::VoucherKindInfo &kind);
     void reopenAccounts(const QString &sql);
     void reopenTransactions(const QString &sql);

@@ -1,13 +1,11 @@
 #include "u_F_Giris.h"
 
 #include "booklist.h"
-
 #include "rememberedlogin.h"
 
 #include <data/Degiskenler.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
-#include <fb/codec.h>
 #include <fb/error.h>
 #include <fb/statement.h>
 #include <ui/appfolder.h>
@@ -29,8 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 QPointer<TF_Giris> F_Giris;
 

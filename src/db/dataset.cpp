@@ -189,6 +189,26 @@ void Dataset::start(fb::Statement *statement)
     scrolled();
 }
 
+namespace {
+
+// Runs the open statement's select and reads up to rows of it ahead, as fetched messages; true
+// when the select has no more. Stops early once stop is set.
+bool readAhead(fb::Statement &statement, int rows, std::deque<QByteArray> &read, const std::atomic<bool> *stop = nullptr)
+{
+    if (stop && *stop)
+        return false;
+    statement.open();
+    const unsigned length = statement.output().length();
+    while (int(read.size()) < rows && !(stop && *stop)) {
+        if (!statement.fetch())
+            return true;
+        read.emplace_back(statement.outputBuffer(), int(length));
+    }
+    return false;
+}
+
+}
+
 // What the reading thread and this one share; the rest belongs to the reading thread until done.
 struct Dataset::Opening
 {
@@ -219,15 +239,7 @@ bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exc
         bool reachedEnd = false;
         fb::Deadline deadline(m_connection, waitMs);
         try {
-            statement->open();
-            const unsigned length = statement->output().length();
-            while (int(read.size()) < rows) {
-                if (!statement->fetch()) {
-                    reachedEnd = true;
-                    break;
-                }
-                read.emplace_back(statement->outputBuffer(), int(length));
-            }
+            reachedEnd = readAhead(*statement, rows, read);
         } catch (const fb::Error &) {
             statement->closeCursor();
             if (!deadline.end())
@@ -237,12 +249,7 @@ bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exc
         deadline.end();
         m_readAhead = std::move(read);
         m_cursorAtEnd = reachedEnd;
-        try {
-            start(statement);
-        } catch (...) {
-            m_readAhead.clear();
-            throw;
-        }
+        start(statement);
         return true;
     }
     auto opening = std::make_unique<Opening>();
@@ -254,17 +261,7 @@ bool Dataset::openInBackground(int rows, int waitMs, std::function<void(std::exc
     m_opening = std::move(opening);
     o->thread = std::thread([this, o] {
         try {
-            if (o->cancelled)
-                throw fb::Error(QStringLiteral("cancelled"));
-            o->statement->open();
-            const unsigned length = o->statement->output().length();
-            while (int(o->read.size()) < o->rows && !o->cancelled) {
-                if (!o->statement->fetch()) {
-                    o->reachedEnd = true;
-                    break;
-                }
-                o->read.emplace_back(o->statement->outputBuffer(), int(length));
-            }
+            o->reachedEnd = readAhead(*o->statement, o->rows, o->read, &o->cancelled);
         } catch (...) {
             o->error = std::current_exception();
         }

@@ -3,8 +3,6 @@
 #include "dataset.h"
 
 #include <fb/codec.h>
-
-#include <ibase.h>
 #include <fb/error.h>
 
 #include <QLocale>
@@ -16,16 +14,7 @@
 #include <cstring>
 
 namespace db {
-
 namespace {
-
-template<typename T>
-T stored(const fb::MessageLayout::Cell &cell)
-{
-    T value;
-    std::memcpy(&value, cell.data, sizeof value);
-    return value;
-}
 
 const QLocale &turkish()
 {
@@ -157,34 +146,36 @@ QString Field::displayText() const
     return row < 0 ? QString() : displayTextAt(row);
 }
 
+Field::Plain Field::plain(const fb::MessageLayout::Cell &cell) const
+{
+    if (!cell.column)
+        return Plain::Other;
+    // A blob may have a value of its own beside the row (assigned, not yet posted).
+    if (cell.null)
+        return cell.column->kind == fb::ValueKind::Blob ? Plain::Other : Plain::Empty;
+    if (m_type == FieldType::String && cell.isText())
+        return Plain::Text;
+    if (m_type == FieldType::Float && m_displayFormat.isEmpty() && cell.isDouble())
+        return Plain::Number;
+    if ((m_type == FieldType::Integer || m_type == FieldType::SmallInt) && cell.isInteger())
+        return Plain::Integer;
+    return Plain::Other;
+}
+
 QString Field::displayTextAt(int row) const
 {
-    // The common kinds straight from the stored bytes: a grid or an export asks for many.
     const fb::MessageLayout::Cell cell = m_dataset->cell(row, this);
-    if (cell.column && cell.column->scale == 0) {
-        if (cell.null && cell.column->kind != fb::ValueKind::Blob)
-            return {};
-        switch (cell.column->sqlType) {
-        case SQL_VARYING:
-        case SQL_TEXT:
-            if (m_type == FieldType::String && cell.column->kind == fb::ValueKind::Text)
-                return fb::cp1254::decode(cell.data, cell.size);
-            break;
-        case SQL_DOUBLE:
-            if (m_type == FieldType::Float && m_displayFormat.isEmpty())
-                return plainNumber(stored<double>(cell));
-            break;
-        case SQL_LONG:
-            if (m_type == FieldType::Integer || m_type == FieldType::SmallInt)
-                return QString::number(stored<qint32>(cell));
-            break;
-        case SQL_SHORT:
-            if (m_type == FieldType::Integer || m_type == FieldType::SmallInt)
-                return QString::number(stored<qint16>(cell));
-            break;
-        default:
-            break;
-        }
+    switch (plain(cell)) {
+    case Plain::Empty:
+        return {};
+    case Plain::Text:
+        return fb::cp1254::decode(cell.data, cell.size);
+    case Plain::Number:
+        return plainNumber(cell.real());
+    case Plain::Integer:
+        return QString::number(cell.integer());
+    case Plain::Other:
+        break;
     }
     return format(valueAt(row));
 }

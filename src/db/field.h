@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fb/message.h>
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -52,6 +54,11 @@ public:
     QString displayTextAt(int row) const;
     // The text an editor shows for the value: no grouping, so that it can be typed back.
     QString editText() const;
+
+    // How a stored value of this field shows, read straight from its bytes, for readers of many
+    // (a grid, an export); Other: through format(valueAt()).
+    enum class Plain { Other, Empty, Text, Number, Integer };
+    Plain plain(const fb::MessageLayout::Cell &cell) const;
 
     // What a value of this field looks like, also for values outside any dataset.
     QString format(const QVariant &value) const;

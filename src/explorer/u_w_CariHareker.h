@@ -57,7 +57,6 @@ public:
     ui::DataGrid *cxGrid1;
     QMenu *PopupMenu1;
 
-
 private:
     QTimer *m_typingPause;
 

@@ -342,6 +342,31 @@ QVariant MessageLayout::packedValue(const QByteArray &packed, int index) const
     return decode(m_columns.at(index), p, size);
 }
 
+bool MessageLayout::Cell::isText() const
+{
+    return column && (column->sqlType == SQL_VARYING || column->sqlType == SQL_TEXT) && column->kind == ValueKind::Text;
+}
+
+bool MessageLayout::Cell::isDouble() const
+{
+    return column && column->sqlType == SQL_DOUBLE;
+}
+
+bool MessageLayout::Cell::isInteger() const
+{
+    return column && (column->sqlType == SQL_LONG || column->sqlType == SQL_SHORT) && column->scale == 0;
+}
+
+double MessageLayout::Cell::real() const
+{
+    return load<double>(data);
+}
+
+qint32 MessageLayout::Cell::integer() const
+{
+    return column->sqlType == SQL_SHORT ? qint32(load<short>(data)) : load<ISC_LONG>(data);
+}
+
 MessageLayout::Cell MessageLayout::packedCell(const QByteArray &packed, int index) const
 {
     Cell cell;

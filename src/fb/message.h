@@ -67,6 +67,14 @@ public:
         const char *data = nullptr;
         unsigned size = 0;
         bool null = true;
+
+        // The kinds read straight from the bytes; the others (scaled numbers, dates, blobs)
+        // through packedValue().
+        bool isText() const;     // VARCHAR or CHAR in 1254
+        bool isDouble() const;
+        bool isInteger() const;  // SMALLINT or INTEGER without scale
+        double real() const;     // of a double
+        qint32 integer() const;  // of an integer
     };
     Cell packedCell(const QByteArray &packed, int index) const;
     ISC_QUAD packedBlobId(const QByteArray &packed, int index) const;

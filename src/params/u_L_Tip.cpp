@@ -1,8 +1,8 @@
 #include "u_L_Tip.h"
 
 #include <data/Degiskenler.h>
-#include <data/voucherkinds.h>
 #include <data/statements.h>
+#include <data/voucherkinds.h>
 #include <data/u_dm.h>
 #include <fb/codec.h>
 #include <fb/error.h>
@@ -20,7 +20,6 @@
 #include <QVBoxLayout>
 
 QPointer<TL_Tip> L_Tip;
-
 
 namespace {
 

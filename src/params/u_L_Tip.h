@@ -43,7 +43,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // A new type of kind id (1 debit, 2 credit) with the letter "B" or "A", named by the user.
+    // A new type of the voucher kind (its id and letter), named by the user.
     void newType(const data::VoucherKindInfo &kind, const QString &prompt);
 };
 

@@ -14,10 +14,7 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 
-#include <ibase.h>
 #include <xlsxwriter.h>
-
-#include <cstring>
 
 #include <memory>
 
@@ -102,56 +99,31 @@ QString csvValue(const db::Field *field, int row)
     return text;
 }
 
-template<typename T>
-T stored(const fb::MessageLayout::Cell &cell)
-{
-    T value;
-    std::memcpy(&value, cell.data, sizeof value);
-    return value;
-}
-
 // One cell into the file's UTF-8, the common kinds straight from the stored bytes (a long list
 // has a million cells); the rest, and texts that need quoting, through csvValue.
 void appendCsvCell(QByteArray &out, const db::Field *field, int row)
 {
     const fb::MessageLayout::Cell cell = field->dataset()->cell(row, field);
-    if (cell.column && cell.column->scale == 0 && cell.column->kind != fb::ValueKind::Blob) {
-        if (cell.null)
-            return;
-        const db::FieldType type = field->type();
-        switch (cell.column->sqlType) {
-        case SQL_VARYING:
-        case SQL_TEXT:
-            if (type == db::FieldType::String && cell.column->kind == fb::ValueKind::Text
-                && !QByteArrayView(cell.data, cell.size).contains(';') && !QByteArrayView(cell.data, cell.size).contains('"')
-                && !QByteArrayView(cell.data, cell.size).contains('\n') && !QByteArrayView(cell.data, cell.size).contains('\r')) {
-                if (cell.size > 0 && QByteArrayView("=+-@\t").contains(cell.data[0]))
-                    out += '\'';
-                fb::cp1254::appendUtf8(out, cell.data, cell.size);
-                return;
-            }
+    switch (field->plain(cell)) {
+    case db::Field::Plain::Empty:
+        return;
+    case db::Field::Plain::Text: {
+        const QByteArrayView text(cell.data, cell.size);
+        if (text.contains(';') || text.contains('"') || text.contains('\n') || text.contains('\r'))
             break;
-        case SQL_DOUBLE:
-            if (type == db::FieldType::Float && field->displayFormat().isEmpty()) {
-                db::appendPlainNumber(out, stored<double>(cell));
-                return;
-            }
-            break;
-        case SQL_LONG:
-            if (type == db::FieldType::Integer || type == db::FieldType::SmallInt) {
-                out += QByteArray::number(stored<qint32>(cell));
-                return;
-            }
-            break;
-        case SQL_SHORT:
-            if (type == db::FieldType::Integer || type == db::FieldType::SmallInt) {
-                out += QByteArray::number(stored<qint16>(cell));
-                return;
-            }
-            break;
-        default:
-            break;
-        }
+        if (!text.isEmpty() && QByteArrayView("=+-@\t").contains(text.front()))
+            out += '\'';
+        fb::cp1254::appendUtf8(out, cell.data, cell.size);
+        return;
+    }
+    case db::Field::Plain::Number:
+        db::appendPlainNumber(out, cell.real());
+        return;
+    case db::Field::Plain::Integer:
+        out += QByteArray::number(cell.integer());
+        return;
+    case db::Field::Plain::Other:
+        break;
     }
     out += csvField(csvValue(field, row)).toUtf8();
 }
@@ -228,22 +200,25 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
             const db::Field *field = columns.at(c).field;
             const lxw_row_t r = lxw_row_t(i + 1);
             const lxw_col_t col = lxw_col_t(c);
-            // Texts and amounts straight from the stored bytes; a long list has a million cells.
+            // Texts and numbers straight from the stored bytes; a long list has a million cells.
             const fb::MessageLayout::Cell cell = field->dataset()->cell(rows.at(i), field);
-            if (cell.column && cell.column->scale == 0 && cell.column->kind != fb::ValueKind::Blob) {
-                if (cell.null)
-                    continue;
-                if ((cell.column->sqlType == SQL_VARYING || cell.column->sqlType == SQL_TEXT)
-                    && cell.column->kind == fb::ValueKind::Text && field->type() == db::FieldType::String) {
-                    text.clear();
-                    fb::cp1254::appendUtf8(text, cell.data, cell.size);
-                    worksheet_write_string(sheet, r, col, text.constData(), nullptr);
-                    continue;
-                }
-                if (cell.column->sqlType == SQL_DOUBLE && field->type() == db::FieldType::Float) {
-                    worksheet_write_number(sheet, r, col, stored<double>(cell), field->displayFormat().isEmpty() ? nullptr : amount);
-                    continue;
-                }
+            const db::Field::Plain plain = field->plain(cell);
+            if (plain == db::Field::Plain::Empty)
+                continue;
+            if (plain == db::Field::Plain::Text) {
+                text.clear();
+                fb::cp1254::appendUtf8(text, cell.data, cell.size);
+                worksheet_write_string(sheet, r, col, text.constData(), nullptr);
+                continue;
+            }
+            if (plain == db::Field::Plain::Integer) {
+                worksheet_write_number(sheet, r, col, cell.integer(), whole);
+                continue;
+            }
+            // An amount keeps its format in the sheet, whatever the grid shows.
+            if (field->type() == db::FieldType::Float && !cell.null && cell.isDouble()) {
+                worksheet_write_number(sheet, r, col, cell.real(), field->displayFormat().isEmpty() ? nullptr : amount);
+                continue;
             }
             const QVariant value = field->valueAt(rows.at(i));
             if (!value.isValid() || value.isNull())
