@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "office.h"
+
 #include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -80,6 +82,7 @@ namespace {
 const UpgradeStep kSteps[] = {
     {1, "audit.sql", "fişi kimin değiştirdiğini ve sildiğini yazan tetikleyici"},
     {2, "indexes.sql", "aramaların ve listelerin dizinleri"},
+    {3, "members.sql", "ofis üyelerinin rolü ve okunamayan şifreler"},
 };
 
 QStringList stepStatements(const char *file)
@@ -132,8 +135,9 @@ void runStep(fb::Connection &connection, const UpgradeStep &step)
 {
     const QSet<QString> indexes = existingIndexes(connection);
     for (const QString &statement : stepStatements(step.file)) {
+        // As the engine reads it: a procedure's ":NAME" is its own, not a parameter of ours.
         if (!indexes.contains(createdIndex(statement)))
-            fb::Statement(&connection, statement).execute();
+            connection.execute(statement);
     }
     fb::Statement done(&connection, QStringLiteral("INSERT INTO VELKORA_SURUM (SURUM, ADIM, YAPILDI) VALUES (:S, :A, CURRENT_TIMESTAMP)"));
     done.setParameter(QStringLiteral("S"), step.version);
@@ -222,6 +226,8 @@ void createDatabase(const QString &path, bool withDemoBook)
     fb::runScript(connection, schemaScript());
     fb::runScript(connection, seedScript());
     upgrade(connection);
+    // A book of ours keeps no password anybody could read.
+    office::convertPasswords(connection);
     if (withDemoBook)
         addDemoBook(connection);
     connection.disconnect();

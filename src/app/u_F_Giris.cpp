@@ -6,7 +6,11 @@
 #include <data/Degiskenler.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
+#include <fb/backup.h>
+#include <fb/client.h>
+#include <fb/connection.h>
 #include <fb/error.h>
+#include <office.h>
 #include <fb/statement.h>
 #include <ui/appfolder.h>
 #include <ui/dbeditors.h>
@@ -27,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <ibase.h>
 
 QPointer<TF_Giris> F_Giris;
 
@@ -188,8 +194,12 @@ void TF_Giris::FormCreate()
         ui::dialogs().error(this, kNoConnection + QStringLiteral(": ") + ui::errorText(error));
     }
     Panel1->setFocus();
-    if (!m_books.isEmpty() && connectBook(m_books.at(chosen)))
+    if (!m_books.isEmpty() && attachesAtLogin(m_books.at(chosen)))
+        fillRemembered(m_books.at(chosen));
+    else if (!m_books.isEmpty() && connectBook(m_books.at(chosen))) {
         openLoginTables();
+        fillRemembered(m_books.at(chosen));
+    }
     else
         cxTextEdit1->setFocus();
     if (m_books.size() > 1)
@@ -208,8 +218,45 @@ void TF_Giris::bookChosen(int index)
     } catch (const std::exception &) {
         // A book that went away cannot be left more cleanly; the next one is what matters.
     }
-    if (connectBook(m_books.at(index)))
+    if (attachesAtLogin(m_books.at(index)))
+        fillRemembered(m_books.at(index));
+    else if (connectBook(m_books.at(index))) {
         openLoginTables();
+        fillRemembered(m_books.at(index));
+    }
+}
+
+bool TF_Giris::attachesAtLogin(const QString &book) const
+{
+    return fb::locate(book).onServer() && !qEnvironmentVariableIsSet("ISC_USER");
+}
+
+bool TF_Giris::connectAsTyped(const QString &book)
+{
+    fb::Connection *connection = dm->IBDatabase;
+    if (connection->isConnected()) {
+        dm->Ayar->close();
+        dm->T_Kullanici->close();
+        connection->disconnect();
+    }
+    ScratchText5 = book;
+    connection->setDatabaseName(book);
+    connection->setCredentials(cxTextEdit1->text(), cxTextEdit2->text());
+    connection->setRole(office::kRole);
+    try {
+        connection->connect();
+        connection->startTransaction();
+        return true;
+    } catch (const fb::Error &error) {
+        if (!error.hasGdsCode(isc_login))
+            throw;
+    }
+    // Not a login of the server: the book may still be one nobody made members of.
+    connection->setCredentials(fb::serverUser(), fb::serverPassword());
+    connection->setRole(QString());
+    connection->connect();
+    connection->startTransaction();
+    return false;
 }
 
 bool TF_Giris::connectBook(const QString &book)
@@ -233,17 +280,39 @@ void TF_Giris::openLoginTables()
     ui::guarded(this, [this] {
         dm->Ayar->open();
         dm->T_Kullanici->open();
-        const std::optional<RememberedLogin> remembered = rememberedLogin(ScratchText5);
-        cxDBCheckBox1->setChecked(remembered.has_value());
-        cxTextEdit1->setText(remembered ? remembered->user : QString());
-        cxTextEdit2->setText(remembered ? remembered->password : QString());
-        if (!remembered)
-            cxTextEdit1->setFocus();
     });
+}
+
+void TF_Giris::fillRemembered(const QString &book)
+{
+    ScratchText5 = book;
+    const std::optional<RememberedLogin> remembered = rememberedLogin(book);
+    cxDBCheckBox1->setChecked(remembered.has_value());
+    cxTextEdit1->setText(remembered ? remembered->user : QString());
+    cxTextEdit2->setText(remembered ? remembered->password : QString());
+    if (!remembered)
+        cxTextEdit1->setFocus();
 }
 
 void TF_Giris::cxButton1Click()
 {
+    bool serverChecked = false;
+    const QString book = m_books.size() > 1 ? m_books.value(cxComboBox1->currentIndex()) : cxComboBox1->currentText();
+    if (!book.isEmpty() && attachesAtLogin(book)) {
+        try {
+            serverChecked = connectAsTyped(book);
+        } catch (const fb::Error &error) {
+            const fb::Error failed = error.isConnectFailure() ? error : fb::Error::connectFailure(error);
+            if (failed.hasGdsCode(isc_login)) {
+                ui::dialogs().message(this, QStringLiteral("Kullanıcı adı ya da şifre yanlış: sunucu bu girişi tanımıyor."));
+                return;
+            }
+            ui::dialogs().error(this, QStringLiteral("%1: %2\n\n%3").arg(kNoConnection, failed.reason(), book),
+                                ui::errorDetails(failed));
+            return;
+        }
+        openLoginTables();
+    }
     if (!dm->IBDatabase->isConnected() && m_books.size() > 1)
         throw ui::Error(QStringLiteral("Seçilen veritabanına bağlantı yok; giriş yapılamaz. Listeden başka bir veritabanı "
                                        "seçin ya da Database.txt dosyasındaki yolunu denetleyin."));
@@ -254,7 +323,8 @@ void TF_Giris::cxButton1Click()
         ui::dialogs().message(this, QStringLiteral("Kullanıcı tanımsız"));
         return;
     }
-    if (cxTextEdit2->text() != dm->T_KullaniciSIFRE->asString()) {
+    // A member's password was the server's to check; otherwise the book's, where it keeps them.
+    if (!serverChecked && !office::checkPassword(*dm->IBDatabase, cxTextEdit1->text(), cxTextEdit2->text())) {
         ui::dialogs().message(this, QStringLiteral("Şifre tanımsız"));
         return;
     }

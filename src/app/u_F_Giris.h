@@ -50,8 +50,17 @@ protected:
 private:
     // Connects to a line of Database.txt; a failure is told in one box, the window stays.
     bool connectBook(const QString &book);
+    // A book on a server, and no server account set for scripts: the login's name and password
+    // are the member's own server login, checked by the server when "Giriş" attaches.
+    bool attachesAtLogin(const QString &book) const;
+    // Attaches with the name and password typed, as a member with the role; a server that does
+    // not know them is tried with the default account, for a book nobody made members of. True
+    // when the server checked the typed password.
+    bool connectAsTyped(const QString &book);
     // The reads the login needs, after every connection.
     void openLoginTables();
+    // The name and password kept on this computer for the book, if any.
+    void fillRemembered(const QString &book);
 
     QStringList m_books;
     bool m_loggedIn = false;

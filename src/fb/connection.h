@@ -25,6 +25,10 @@ public:
     void setDatabaseName(const QString &name) { m_databaseName = name; }
     QString databaseName() const { return m_databaseName; }
     void setCredentials(const QString &user, const QString &password);
+    QString user() const { return m_user; }
+    // The SQL role the attachment asks for; one the login does not hold is ignored by the server.
+    void setRole(const QString &role) { m_role = role; }
+    QString role() const { return m_role; }
 
     void connect();
     // Commits an open transaction first, as closing the program does.
@@ -53,6 +57,9 @@ public:
     qint64 nextGeneratorValue(const QString &generator);
     // Runs one statement without result, for schema scripts and one-off updates.
     void execute(const QString &sql);
+    // The same for a text that must reach the server byte for byte (a login's password, which the
+    // client library sends as UTF-8).
+    void executeBytes(const QByteArray &sql);
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *transaction() const { return m_transaction; }
@@ -71,6 +78,7 @@ private:
     QString m_databaseName;
     QString m_user;
     QString m_password;
+    QString m_role;
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     QSet<Statement *> m_statements;

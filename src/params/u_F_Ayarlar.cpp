@@ -3,6 +3,8 @@
 #include <data/voucherkinds.h>
 #include <data/u_dm.h>
 #include <db/dataset.h>
+#include <fb/connection.h>
+#include <office.h>
 #include <ui/dbeditors.h>
 #include <ui/errorreport.h>
 #include <ui/inputhint.h>
@@ -90,6 +92,7 @@ TF_Ayarlar::TF_Ayarlar(QWidget *owner)
     cxDBTextEdit5->setGeometry(114, 64, 199, 30);
     cxDBTextEdit5->setCaption(QStringLiteral("Şifre"));
     cxDBTextEdit5->setEchoMode(QLineEdit::Password);
+    cxDBTextEdit5->setPlaceholderText(QStringLiteral("değiştirmek için yazın"));
     CheckBox1 = new QCheckBox(QStringLiteral("Şifre Göster"), GroupBox3);
     CheckBox1->setGeometry(114, 100, 199, 26);
 
@@ -124,10 +127,24 @@ void TF_Ayarlar::cxButton2Click()
     // A counter typed and not yet confirmed counts too.
     for (ui::DbSpinEdit *spin : {cxDBSpinEdit1, cxDBSpinEdit2, cxDBSpinEdit3})
         spin->interpretText();
+    // Where the book keeps digests, the editor holds only a new password: it goes to its digest,
+    // and to the member's own server login, never to KULLANICI.SIFRE.
+    fb::Connection &connection = *dm->IBDatabase;
+    const QString typed = dm->T_KullaniciSIFRE->asString();
+    const bool newDigest = !typed.isEmpty() && office::keepsDigests(connection);
+    if (newDigest) {
+        dm->T_Kullanici->edit();
+        dm->T_KullaniciSIFRE->setValue(QString());
+    }
     for (db::Dataset *dataset : {static_cast<db::Dataset *>(dm->Num), static_cast<db::Dataset *>(dm->Ayar),
                                  static_cast<db::Dataset *>(dm->T_Kullanici)}) {
         dataset->edit();
         dataset->post();
+    }
+    if (newDigest) {
+        office::setPassword(connection, dm->T_KullaniciID->asInteger(), typed);
+        if (!connection.role().isEmpty())
+            office::changeOwnLoginPassword(connection, typed);
     }
     dm->IBTransaction->commitRetaining();
 }

@@ -50,6 +50,30 @@
 // Before main and any thread: the signal must reach only the watcher, never a handler.
 [[maybe_unused]] static const bool terminationBlocked = (blockTerminationSignals(), true);
 
+// An environment variable as it was before the test changed it.
+class EnvironmentKept
+{
+public:
+    explicit EnvironmentKept(const char *name)
+        : m_name(name)
+        , m_set(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {
+    }
+    ~EnvironmentKept()
+    {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
 class TestShell : public QObject
 {
     Q_OBJECT
@@ -232,6 +256,9 @@ private slots:
         });
         if (exists)
             writeDatabaseList(content.replace("@DB@", m_db.toUtf8()));
+        // A server account set for scripts: a server book is attached to as the login opens.
+        const EnvironmentKept kept("ISC_USER");
+        qputenv("ISC_USER", "SYSDBA");
         startProgram();
         TF_Giris login(nullptr);
         QCOMPARE(login.cxComboBox1->count(), entries);
@@ -258,6 +285,27 @@ private slots:
         QCOMPARE(m_dialogs->errors.size(), 1);
         QVERIFY(m_dialogs->errors.first().startsWith(entries <= 1 ? QStringLiteral("Veritabanı bağlantısı yok")
                                                                   : QStringLiteral("Seçilen veritabanına bağlantı yok")));
+        QVERIFY(!login.loggedIn());
+    }
+
+    // Without a server account set, a server book's login name and password are the member's own:
+    // nothing is attached to before "Giriş", and a server that cannot be reached is told then.
+    void serverBookIsAttachedToAtLogin()
+    {
+        const EnvironmentKept kept("ISC_USER");
+        qunsetenv("ISC_USER");
+        writeDatabaseList("127.0.0.1/1:/yok.fdb\r\n");
+        startProgram();
+        TF_Giris login(nullptr);
+        QVERIFY(!dm->IBDatabase->isConnected());
+        QVERIFY(m_dialogs->shown.isEmpty());
+        login.cxTextEdit1->setText(QStringLiteral("ali"));
+        login.cxTextEdit2->setText(QStringLiteral("şifre"));
+        login.cxButton1->click();
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QVERIFY2(m_dialogs->errors.first().startsWith(TF_Giris::kNoConnection)
+                     && m_dialogs->errors.first().contains(QStringLiteral("sunucusuna ulaşılamadı")),
+                 qPrintable(m_dialogs->errors.first()));
         QVERIFY(!login.loggedIn());
     }
 

@@ -206,14 +206,16 @@ private slots:
     {
         QCOMPARE(schema::schemaVersion(*m_db), schema::latestVersion());
         QCOMPARE(schema::upgrade(*m_db).size(), 0);
-        const QStringList dropped{QStringLiteral("IX_CARI_ADI_ARAMA"), QStringLiteral("IX_CARI_HAREKET_ISLEM_ARAMA")};
-        exec(QStringLiteral("DROP TABLE VELKORA_SURUM"));
-        exec(QStringLiteral("DROP TRIGGER CARI_HAREKET_BU_AUDIT"));
-        for (const QString &index : dropped)
-            exec(QStringLiteral("DROP INDEX %1").arg(index));
+        m_db.reset();
+        m_db = std::make_unique<fb::Connection>();
+        m_db->setDatabaseName(testing::legacyDatabase(m_dir->path()));
+        m_db->ensureTransaction();
+        // One index made by hand earlier, under our name.
+        exec(QStringLiteral("CREATE INDEX IX_CARI_KODU ON CARI (CARI_KODU)"));
         m_db->commitRetaining();
         QCOMPARE(schema::schemaVersion(*m_db), 0);
-        QCOMPARE(schema::missingIndexes(*m_db), dropped);
+        QVERIFY(!schema::missingIndexes(*m_db).contains(QStringLiteral("IX_CARI_KODU")));
+        QVERIFY(schema::missingIndexes(*m_db).contains(QStringLiteral("IX_CARI_ADI_ARAMA")));
         QList<int> taken;
         for (const schema::UpgradeStep &step : schema::upgrade(*m_db))
             taken << step.version;
@@ -232,6 +234,8 @@ private slots:
         const int sn = addVoucher(addAccount(QStringLiteral("ESKİ DEFTER")), 10.0, QVariant());
         exec(QStringLiteral("UPDATE CARI_HAREKET SET FIS_NO = 'F1' WHERE SN = %1").arg(sn));
         QCOMPARE(scalar(QStringLiteral("SELECT D_KULLANICI_ID FROM CARI_HAREKET WHERE SN = %1").arg(sn)).toInt(), 1);
+        // The upgrade leaves the passwords another program reads as they are.
+        QCOMPARE(scalar(QStringLiteral("SELECT SIFRE FROM KULLANICI WHERE ID = 1")).toString(), QStringLiteral("admin"));
     }
 
     void seededRows()

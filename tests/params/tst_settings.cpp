@@ -5,6 +5,8 @@
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
+#include <fb/connection.h>
+#include <office.h>
 #include <params/u_F_Ayarlar.h>
 #include <ui/dbeditors.h>
 #include <ui/modal.h>
@@ -36,7 +38,9 @@ private slots:
             QCOMPARE(dataset->state(), db::DatasetState::Browse);
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT M_CARI_KODU || N_CARI_KODU FROM NUM")).toString(), QStringLiteral("C0"));
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM AYAR")).toInt(), 1);
-        QCOMPARE(m_app->scalar(QStringLiteral("SELECT SIFRE FROM KULLANICI WHERE ID = 1")).toString(), QStringLiteral("admin"));
+        // Nothing typed: the password stays as it was, a digest nobody reads.
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT SIFRE FROM KULLANICI WHERE ID = 1")).toString(), QString());
+        QVERIFY(office::checkPassword(*dm->IBDatabase, QStringLiteral("admin"), QStringLiteral("admin")));
     }
 
     void upperCaseOptionReachesTheNextCard()
@@ -97,14 +101,33 @@ private slots:
             QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Password);
             settings.CheckBox1->click();
             QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Normal);
-            QCOMPARE(settings.cxDBTextEdit5->displayText(), QStringLiteral("admin"));
+            testing::type(settings.cxDBTextEdit5, QStringLiteral("yeni"));
+            QCOMPARE(settings.cxDBTextEdit5->displayText(), QStringLiteral("yeni"));
             settings.CheckBox1->click();
             QCOMPARE(settings.cxDBTextEdit5->echoMode(), QLineEdit::Password);
             settings.CheckBox1->click();
+            settings.cxButton1->click();
         }
         TF_Ayarlar again(nullptr);
         QVERIFY(!again.CheckBox1->isChecked());
         QCOMPARE(again.cxDBTextEdit5->echoMode(), QLineEdit::Password);
+    }
+
+    // A password typed in a book that keeps digests becomes one: the column other programs read
+    // stays empty, and the login takes the new password and no longer the old.
+    void newPasswordIsKeptAsADigest()
+    {
+        dm->T_Kullanici->locate(QStringLiteral("ID"), 1);
+        {
+            TF_Ayarlar settings(nullptr);
+            testing::type(settings.cxDBTextEdit5, QStringLiteral("Yeni şifre 1"));
+            settings.cxButton2->click();
+            QVERIFY(m_app->dialogs().errors.isEmpty());
+        }
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT SIFRE FROM KULLANICI WHERE ID = 1")).toString(), QString());
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI_PAROLA WHERE KULLANICI_ID = 1")).toInt(), 1);
+        QCOMPARE(office::checkPassword(*dm->IBDatabase, QStringLiteral("admin"), QStringLiteral("Yeni şifre 1")), std::optional<int>(1));
+        QVERIFY(!office::checkPassword(*dm->IBDatabase, QStringLiteral("admin"), QStringLiteral("admin")));
     }
 
     void savedCounterNumbersTheNextAccount()

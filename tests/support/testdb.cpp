@@ -2,6 +2,8 @@
 
 #include <database.h>
 #include <fb/client.h>
+#include <fb/connection.h>
+#include <fb/script.h>
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,19 @@ QString freshDatabase(const QString &folder, const QString &fileName)
     if (!QFile::copy(templatePath, path))
         qFatal("cannot copy the template database to %s", qPrintable(path));
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+QString legacyDatabase(const QString &folder, const QString &fileName)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    fb::Connection::createDatabase(path);
+    fb::Connection connection;
+    connection.setDatabaseName(path);
+    connection.ensureTransaction();
+    fb::runScript(connection, schema::schemaScript());
+    fb::runScript(connection, schema::seedScript());
+    connection.disconnect();
     return path;
 }
 

@@ -8,6 +8,10 @@ namespace testing {
 // test program; each call copies that file, so every test starts from the same fresh book.
 QString freshDatabase(const QString &folder, const QString &fileName = QStringLiteral("test.fdb"));
 
+// A book as another program makes it: the tables and their first rows, nothing this program
+// adds (version 0, plain passwords).
+QString legacyDatabase(const QString &folder, const QString &fileName = QStringLiteral("legacy.fdb"));
+
 // The loopback server named by VELKORA_TEST_SERVER (for instance 127.0.0.1), or empty.
 QString testServer();
 

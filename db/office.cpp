@@ -1,0 +1,250 @@
+#include "office.h"
+
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/statement.h>
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace office {
+namespace {
+
+bool exists(fb::Connection &connection, const QString &sql, const QString &name)
+{
+    fb::Statement find(&connection, sql);
+    find.setParameter(QStringLiteral("N"), name);
+    find.open();
+    return find.fetch() && find.value(0).toInt() > 0;
+}
+
+QString newSalt()
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(salt.data()),
+                                         reinterpret_cast<quint32 *>(salt.data() + salt.size()));
+    return QString::fromLatin1(salt.toHex());
+}
+
+// A password inside an SQL literal, as the client library sends a login's password (UTF-8).
+QByteArray passwordLiteral(const QString &password)
+{
+    QByteArray bytes = password.toUtf8();
+    bytes.replace('\'', "''");
+    return '\'' + bytes + '\'';
+}
+
+std::optional<int> userId(fb::Connection &connection, const QString &name)
+{
+    fb::Statement find(&connection, QStringLiteral("SELECT FIRST 1 ID FROM KULLANICI WHERE KULLANICI = :N ORDER BY ID"));
+    find.setParameter(QStringLiteral("N"), name);
+    find.open();
+    if (!find.fetch())
+        return std::nullopt;
+    return find.value(0).toInt();
+}
+
+void commitOrUndo(fb::Connection &connection, const std::function<void()> &work)
+{
+    connection.ensureTransaction();
+    try {
+        work();
+        connection.commitRetaining();
+    } catch (...) {
+        connection.rollbackRetaining();
+        throw;
+    }
+}
+
+}
+
+QString digestOf(const QString &password, const QString &saltHex, int rounds)
+{
+    return QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                                  QByteArray::fromHex(saltHex.toLatin1()), rounds, 32)
+                                   .toHex());
+}
+
+bool hasLoginProcedures(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    return exists(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N"),
+                  QStringLiteral("VELKORA_GIRIS"));
+}
+
+std::optional<int> checkPassword(fb::Connection &connection, const QString &name, const QString &password)
+{
+    connection.ensureTransaction();
+    if (!hasLoginProcedures(connection)) {
+        fb::Statement plain(&connection, QStringLiteral(
+            "SELECT FIRST 1 ID, SIFRE FROM KULLANICI WHERE KULLANICI = :N ORDER BY ID"));
+        plain.setParameter(QStringLiteral("N"), name);
+        plain.open();
+        if (!plain.fetch() || plain.value(1).toString() != password)
+            return std::nullopt;
+        return plain.value(0).toInt();
+    }
+    QString given = password;
+    fb::Statement salt(&connection, QStringLiteral("SELECT TUZ, TEKRAR FROM VELKORA_GIRIS_TUZU(:N)"));
+    salt.setParameter(QStringLiteral("N"), name);
+    salt.open();
+    if (salt.fetch())
+        given = digestOf(password, salt.value(0).toString(), salt.value(1).toInt());
+    salt.closeCursor();
+    fb::Statement check(&connection, QStringLiteral("SELECT ID FROM VELKORA_GIRIS(:N, :S)"));
+    check.setParameter(QStringLiteral("N"), name);
+    check.setParameter(QStringLiteral("S"), given);
+    check.open();
+    if (!check.fetch())
+        return std::nullopt;
+    return check.value(0).toInt();
+}
+
+bool keepsDigests(fb::Connection &connection)
+{
+    if (!hasLoginProcedures(connection))
+        return false;
+    fb::Statement kept(&connection, QStringLiteral("SELECT KARMA FROM VELKORA_PAROLA_KARMA"));
+    kept.open();
+    return kept.fetch() && kept.value(0).toInt() == 1;
+}
+
+void setPassword(fb::Connection &connection, int userId, const QString &password)
+{
+    connection.ensureTransaction();
+    if (!hasLoginProcedures(connection)) {
+        fb::Statement plain(&connection, QStringLiteral("UPDATE KULLANICI SET SIFRE = :S WHERE ID = :I"));
+        plain.setParameter(QStringLiteral("S"), password);
+        plain.setParameter(QStringLiteral("I"), userId);
+        plain.execute();
+        return;
+    }
+    fb::Statement write(&connection, QStringLiteral("EXECUTE PROCEDURE VELKORA_PAROLA_YAZ(:I, :S, :T, :O, :R)"));
+    write.setParameter(QStringLiteral("I"), userId);
+    if (keepsDigests(connection)) {
+        const QString salt = newSalt();
+        write.setParameter(QStringLiteral("S"), QString());
+        write.setParameter(QStringLiteral("T"), salt);
+        write.setParameter(QStringLiteral("O"), digestOf(password, salt, kDigestRounds));
+        write.setParameter(QStringLiteral("R"), kDigestRounds);
+    } else {
+        write.setParameter(QStringLiteral("S"), password);
+        write.setParameter(QStringLiteral("T"), QVariant());
+        write.setParameter(QStringLiteral("O"), QVariant());
+        write.setParameter(QStringLiteral("R"), QVariant());
+    }
+    write.execute();
+}
+
+int convertPasswords(fb::Connection &connection)
+{
+    if (!hasLoginProcedures(connection))
+        throw fb::Error(QStringLiteral("Bu veritabanında şifre yordamları yok: önce --upgrade çalıştırın."));
+    int converted = 0;
+    commitOrUndo(connection, [&] {
+        fb::Statement plain(&connection, QStringLiteral(
+            "SELECT K.ID, K.SIFRE FROM KULLANICI K WHERE NOT EXISTS "
+            "(SELECT 1 FROM KULLANICI_PAROLA P WHERE P.KULLANICI_ID = K.ID)"));
+        plain.open();
+        QList<std::pair<int, QString>> users;
+        while (plain.fetch())
+            users.append({plain.value(0).toInt(), plain.value(1).toString()});
+        plain.closeCursor();
+        fb::Statement write(&connection, QStringLiteral("EXECUTE PROCEDURE VELKORA_PAROLA_YAZ(:I, '', :T, :O, :R)"));
+        for (const auto &[id, password] : users) {
+            const QString salt = newSalt();
+            write.setParameter(QStringLiteral("I"), id);
+            write.setParameter(QStringLiteral("T"), salt);
+            write.setParameter(QStringLiteral("O"), digestOf(password, salt, kDigestRounds));
+            write.setParameter(QStringLiteral("R"), kDigestRounds);
+            write.execute();
+        }
+        converted = int(users.size());
+    });
+    return converted;
+}
+
+QString memberNameProblem(const QString &name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,19}$"));
+    if (valid.match(name).hasMatch())
+        return {};
+    return QStringLiteral("Üye adı \"%1\" kullanılamaz: bir harfle başlamalı, yalnızca İngiliz alfabesinin harflerini "
+                          "(Türkçe harfler olmadan), rakamları ve \"_\" içermeli, en çok 20 karakter olmalı.")
+        .arg(name);
+}
+
+void addMember(fb::Connection &admin, const QString &name, const QString &password)
+{
+    if (const QString problem = memberNameProblem(name); !problem.isEmpty())
+        throw fb::Error(problem);
+    if (!hasLoginProcedures(admin))
+        throw fb::Error(QStringLiteral("Bu veritabanında üyelerin rolü yok: önce --upgrade çalıştırın."));
+    if (!keepsDigests(admin))
+        throw fb::Error(QStringLiteral("Bu veritabanında şifreler açık tutuluyor; üyeler onları okuyabilirdi. Önce "
+                                       "--convert-passwords çalıştırın."));
+    // The login: its own statement and commit, as the server keeps logins apart from books.
+    admin.ensureTransaction();
+    const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
+    commitOrUndo(admin, [&] {
+        admin.executeBytes((hasLogin ? "ALTER USER " : "CREATE USER ") + name.toLatin1() + " PASSWORD "
+                           + passwordLiteral(password) + " USING PLUGIN Srp");
+    });
+    commitOrUndo(admin, [&] {
+        admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, name));
+        std::optional<int> id = userId(admin, name);
+        if (!id) {
+            fb::Statement next(&admin, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM KULLANICI"));
+            next.open();
+            next.fetch();
+            id = next.value(0).toInt();
+            next.closeCursor();
+            fb::Statement add(&admin, QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (:I, :N, '')"));
+            add.setParameter(QStringLiteral("I"), *id);
+            add.setParameter(QStringLiteral("N"), name);
+            add.execute();
+        }
+        setPassword(admin, *id, password);
+    });
+}
+
+void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
+{
+    if (const QString problem = memberNameProblem(name); !problem.isEmpty())
+        throw fb::Error(problem);
+    admin.ensureTransaction();
+    commitOrUndo(admin, [&] {
+        if (const std::optional<int> id = userId(admin, name)) {
+            fb::Statement count(&admin, QStringLiteral("SELECT COUNT(*) FROM KULLANICI"));
+            count.open();
+            count.fetch();
+            if (count.value(0).toInt() <= 1)
+                throw fb::Error(QStringLiteral("%1 bu veritabanının tek kullanıcısı; silinmedi.").arg(name));
+            count.closeCursor();
+            fb::Statement remove(&admin, QStringLiteral("DELETE FROM KULLANICI WHERE ID = :I"));
+            remove.setParameter(QStringLiteral("I"), *id);
+            remove.execute();
+        }
+        const bool granted = exists(admin, QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = UPPER(:N) AND RDB$PRIVILEGE = 'M' "
+            "AND RDB$RELATION_NAME = 'VELKORA_KULLANICI'"), name);
+        if (granted)
+            admin.execute(QStringLiteral("REVOKE %1 FROM USER %2").arg(kRole, name));
+    });
+    if (dropLogin) {
+        const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
+        if (hasLogin)
+            commitOrUndo(admin, [&] { admin.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(name)); });
+    }
+}
+
+void changeOwnLoginPassword(fb::Connection &connection, const QString &password)
+{
+    connection.executeBytes("ALTER CURRENT USER SET PASSWORD " + passwordLiteral(password));
+}
+
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace fb {
+class Connection;
+}
+
+// Program users and passwords, and the members of an office sharing a book through a server.
+namespace office {
+
+// The role a member attaches with; one name for every book and tool.
+inline const QString kRole = QStringLiteral("VELKORA_KULLANICI");
+// PBKDF2-SHA256 rounds of a new digest; each digest keeps its own count.
+constexpr int kDigestRounds = 200000;
+
+// The hex digest of password with a hex salt.
+QString digestOf(const QString &password, const QString &saltHex, int rounds);
+
+// Whether the book has the login procedures and the role (an upgraded book).
+bool hasLoginProcedures(fb::Connection &connection);
+
+// The ID of the user of that name whose password it is; nothing for a wrong password. The name
+// must exist (the caller says "Kullanıcı tanımsız" before). Runs where a member cannot read the
+// stored values when the book has the procedures; compares KULLANICI.SIFRE otherwise.
+std::optional<int> checkPassword(fb::Connection &connection, const QString &name, const QString &password);
+
+// Whether the book keeps passwords as digests (converted, or made by the book tool).
+bool keepsDigests(fb::Connection &connection);
+
+// Gives a user a password the way the book keeps them; in a book without the procedures, in
+// KULLANICI.SIFRE. Not committed.
+void setPassword(fb::Connection &connection, int userId, const QString &password);
+
+// Replaces every plain password with its digest and empties KULLANICI.SIFRE (the book's
+// administrator; other programs then no longer log in). Committed; the number of users.
+int convertPasswords(fb::Connection &connection);
+
+// A member's name: the server login and the program user of the same name. Letters a–z, digits and
+// "_", beginning with a letter, at most 20 characters (KULLANICI's width); empty when valid,
+// otherwise why not, in Turkish.
+QString memberNameProblem(const QString &name);
+
+// Through the administrator's attachment to a book with the role: makes the server login (SRP)
+// or gives an existing one this password, grants the role, and adds the program user with the
+// same name and password (or gives an existing one this password). Committed.
+void addMember(fb::Connection &admin, const QString &name, const QString &password);
+
+// Removes the program user and the role's grant in this book; the server login too with
+// dropLogin. Refuses the book's last user. Committed.
+void removeMember(fb::Connection &admin, const QString &name, bool dropLogin);
+
+// Changes the server password of the attachment's own login (a member changing their own).
+void changeOwnLoginPassword(fb::Connection &connection, const QString &password);
+
+}
