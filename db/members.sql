@@ -5,7 +5,8 @@
    administrator converts them (velkora-mkdb --convert-passwords; a book the book tool makes
    starts converted); KULLANICI.SIFRE is then empty. The role cannot read that table: the login
    asks VELKORA_GIRIS_TUZU for a name's salt, derives the digest itself and hands it to
-   VELKORA_GIRIS, which answers only the user's ID or nothing. A user without a digest (a book
+   VELKORA_GIRIS, which answers only the user's ID or nothing. Names and passwords match exactly:
+   SQL's "=" would take "admin " for "admin". A user without a digest (a book
    another program shares, not converted) is checked on KULLANICI.SIFRE as before. */
 
 CREATE TABLE KULLANICI_PAROLA (
@@ -27,7 +28,7 @@ AS
 BEGIN
     FOR SELECT FIRST 1 P.TUZ, P.TEKRAR FROM KULLANICI K
         JOIN KULLANICI_PAROLA P ON P.KULLANICI_ID = K.ID
-        WHERE K.KULLANICI = :AD ORDER BY K.ID
+        WHERE K.KULLANICI = :AD AND OCTET_LENGTH(K.KULLANICI) = OCTET_LENGTH(:AD) ORDER BY K.ID
         INTO :TUZ, :TEKRAR
     DO SUSPEND;
 END^
@@ -41,12 +42,13 @@ DECLARE OZET VARCHAR(64);
 BEGIN
     SELECT FIRST 1 K.ID, K.SIFRE, P.OZET FROM KULLANICI K
         LEFT JOIN KULLANICI_PAROLA P ON P.KULLANICI_ID = K.ID
-        WHERE K.KULLANICI = :AD ORDER BY K.ID
+        WHERE K.KULLANICI = :AD AND OCTET_LENGTH(K.KULLANICI) = OCTET_LENGTH(:AD) ORDER BY K.ID
         INTO :KIM, :DUZ, :OZET;
     IF (KIM IS NULL) THEN
         EXIT;
     IF ((OZET IS NOT NULL AND OZET = SIFRE)
-        OR (OZET IS NULL AND COALESCE(DUZ, '') = COALESCE(SIFRE, ''))) THEN
+        OR (OZET IS NULL AND COALESCE(DUZ, '') = COALESCE(SIFRE, '')
+            AND OCTET_LENGTH(COALESCE(DUZ, '')) = OCTET_LENGTH(COALESCE(SIFRE, '')))) THEN
     BEGIN
         ID = KIM;
         SUSPEND;

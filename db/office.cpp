@@ -1,5 +1,6 @@
 #include "office.h"
 
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -30,12 +31,27 @@ QString newSalt()
     return QString::fromLatin1(salt.toHex());
 }
 
-// A password inside an SQL literal, as the client library sends a login's password (UTF-8).
-QByteArray passwordLiteral(const QString &password)
+// A password as an SQL literal; refused when the Turkish code page cannot hold it.
+QString passwordLiteral(const QString &password)
 {
-    QByteArray bytes = password.toUtf8();
-    bytes.replace('\'', "''");
-    return '\'' + bytes + '\'';
+    fb::cp1254::encode(password, QStringLiteral("Şifre"));
+    return u'\'' + QString(password).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// CREATE/ALTER USER through a second attachment as the same login that declares its character
+// set: the server then keeps the password as the client library sends it at login (UTF-8).
+// Through an attachment without one, a password with Turkish letters would never match.
+void runUserStatement(const fb::Connection &like, const QString &sql)
+{
+    fb::Connection side;
+    side.setDatabaseName(like.databaseName());
+    side.setCredentials(like.user(), like.password());
+    side.setRole(like.role());
+    side.setCharacterSet(QStringLiteral("WIN1254"));
+    side.ensureTransaction();
+    side.execute(sql);
+    side.commit();
+    side.disconnect();
 }
 
 std::optional<int> userId(fb::Connection &connection, const QString &name)
@@ -187,13 +203,10 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
     if (!keepsDigests(admin))
         throw fb::Error(QStringLiteral("Bu veritabanında şifreler açık tutuluyor; üyeler onları okuyabilirdi. Önce "
                                        "--convert-passwords çalıştırın."));
-    // The login: its own statement and commit, as the server keeps logins apart from books.
     admin.ensureTransaction();
     const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
-    commitOrUndo(admin, [&] {
-        admin.executeBytes((hasLogin ? "ALTER USER " : "CREATE USER ") + name.toLatin1() + " PASSWORD "
-                           + passwordLiteral(password) + " USING PLUGIN Srp");
-    });
+    runUserStatement(admin, (hasLogin ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + name
+                                + QStringLiteral(" PASSWORD ") + passwordLiteral(password) + QStringLiteral(" USING PLUGIN Srp"));
     commitOrUndo(admin, [&] {
         admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, name));
         std::optional<int> id = userId(admin, name);
@@ -244,7 +257,9 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
 
 void changeOwnLoginPassword(fb::Connection &connection, const QString &password)
 {
-    connection.executeBytes("ALTER CURRENT USER SET PASSWORD " + passwordLiteral(password));
+    runUserStatement(connection, QStringLiteral("ALTER CURRENT USER SET PASSWORD ") + passwordLiteral(password));
+    // The next attach (after a lost connection) uses the new one.
+    connection.setCredentials(connection.user(), password);
 }
 
 }

@@ -52,7 +52,8 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
 // dropLogin. Refuses the book's last user. Committed.
 void removeMember(fb::Connection &admin, const QString &name, bool dropLogin);
 
-// Changes the server password of the attachment's own login (a member changing their own).
+// Changes the server password of the attachment's own login (a member changing their own);
+// committed at once, apart from the attachment's transaction.
 void changeOwnLoginPassword(fb::Connection &connection, const QString &password);
 
 }

@@ -44,6 +44,8 @@ QByteArray Connection::dpb(bool forCreate, int pageSize) const
     builder->insertString(&status, isc_dpb_password, m_password.toUtf8().constData());
     if (!m_role.isEmpty())
         builder->insertString(&status, isc_dpb_sql_role_name, m_role.toUtf8().constData());
+    if (!m_characterSet.isEmpty())
+        builder->insertString(&status, isc_dpb_lc_ctype, m_characterSet.toUtf8().constData());
     builder->insertInt(&status, isc_dpb_sql_dialect, 3);
     builder->insertTag(&status, isc_dpb_utf8_filename);
     // A host that does not answer is reported within seconds, not after the system's TCP timeout.
@@ -259,14 +261,6 @@ void Connection::execute(const QString &sql)
     const QByteArray bytes = cp1254::encode(sql, QStringLiteral("SQL"));
     m_attachment->execute(&status, m_transaction, unsigned(bytes.size()), bytes.constData(), SQL_DIALECT_V6,
                           nullptr, nullptr, nullptr, nullptr);
-}
-
-void Connection::executeBytes(const QByteArray &sql)
-{
-    ensureTransaction();
-    Status status;
-    m_attachment->execute(&status, m_transaction, unsigned(sql.size()), sql.constData(), SQL_DIALECT_V6, nullptr,
-                          nullptr, nullptr, nullptr);
 }
 
 void Connection::createDatabase(const QString &path, int pageSize)

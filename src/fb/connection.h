@@ -26,6 +26,9 @@ public:
     QString databaseName() const { return m_databaseName; }
     void setCredentials(const QString &user, const QString &password);
     QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    // The attachment's character set (lc_ctype); none by default, the book's bytes as they are.
+    void setCharacterSet(const QString &name) { m_characterSet = name; }
     // The SQL role the attachment asks for; one the login does not hold is ignored by the server.
     void setRole(const QString &role) { m_role = role; }
     QString role() const { return m_role; }
@@ -57,9 +60,6 @@ public:
     qint64 nextGeneratorValue(const QString &generator);
     // Runs one statement without result, for schema scripts and one-off updates.
     void execute(const QString &sql);
-    // The same for a text that must reach the server byte for byte (a login's password, which the
-    // client library sends as UTF-8).
-    void executeBytes(const QByteArray &sql);
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *transaction() const { return m_transaction; }
@@ -79,6 +79,7 @@ private:
     QString m_user;
     QString m_password;
     QString m_role;
+    QString m_characterSet;
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     QSet<Statement *> m_statements;

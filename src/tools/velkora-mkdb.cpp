@@ -1,5 +1,6 @@
 // velkora-mkdb: makes, upgrades, backs up and restores a book.
 #include <database.h>
+#include <office.h>
 
 #include <fb/backup.h>
 #include <fb/client.h>
@@ -11,8 +12,12 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -70,6 +75,120 @@ private:
 QString bookName(const QString &arg)
 {
     return enginePath(arg, fb::locate(arg).onServer());
+}
+
+// One line of standard input; on a terminal asked for with prompt and not echoed.
+std::optional<QString> readSecret(const char *prompt)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved {};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n')
+        line.push_back(char(c));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (c == EOF && line.empty())
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+// A member's new password: a line of standard input, or typed twice on a terminal.
+std::optional<QString> memberPassword(const QString &name)
+{
+    if (!::isatty(STDIN_FILENO)) {
+        const std::optional<QString> line = readSecret("");
+        if (!line || line->isEmpty()) {
+            std::fprintf(stderr, "Standart girdiden %s için bir şifre satırı okunamadı.\n", qPrintable(name));
+            return std::nullopt;
+        }
+        return line;
+    }
+    const QByteArray prompt = QStringLiteral("%1 için şifre: ").arg(name).toUtf8();
+    const std::optional<QString> first = readSecret(prompt.constData());
+    const std::optional<QString> second = readSecret("Şifre yeniden: ");
+    if (!first || first->isEmpty() || first != second) {
+        std::fprintf(stderr, "%s\n", first && !first->isEmpty() ? "İki şifre aynı değil; bir şey yapılmadı."
+                                                                  : "Şifre boş olamaz; bir şey yapılmadı.");
+        return std::nullopt;
+    }
+    return first;
+}
+
+// The server administrator's attachment to a book: ISC_USER / ISC_PASSWORD, or the password
+// asked on a terminal, or the built-in default.
+void attachAsAdministrator(fb::Connection &connection, const QString &book)
+{
+    connection.setDatabaseName(book);
+    if (!qEnvironmentVariableIsSet("ISC_PASSWORD") && ::isatty(STDIN_FILENO)) {
+        const QByteArray prompt = QStringLiteral("Sunucu yöneticisi (%1) şifresi: ").arg(fb::serverUser()).toUtf8();
+        if (const std::optional<QString> password = readSecret(prompt.constData()))
+            connection.setCredentials(fb::serverUser(), *password);
+    }
+    connection.connect();
+    connection.ensureTransaction();
+}
+
+// --add-member, --remove-member, --convert-passwords.
+int manageMembers(QCommandLineParser &parser, const std::function<int(const QString &, const fb::Error &)> &fail)
+{
+    const QStringList args = parser.positionalArguments();
+    const bool convert = parser.isSet(QStringLiteral("convert-passwords"));
+    if (args.size() != (convert ? 1 : 2))
+        parser.showHelp(2);
+    const QString book = bookName(args.at(0));
+    if (convert) {
+        try {
+            fb::Connection connection;
+            attachAsAdministrator(connection, book);
+            const int users = office::convertPasswords(connection);
+            connection.disconnect();
+            std::printf("%s: %d kullanıcının şifresi artık okunamayan bir özet olarak tutuluyor.\n", qPrintable(book), users);
+        } catch (const fb::Error &error) {
+            return fail(QStringLiteral("Şifreler dönüştürülemedi: "), error);
+        }
+        return 0;
+    }
+    const QString name = args.at(1);
+    if (!fb::locate(book).onServer()) {
+        std::fprintf(stderr, "Üyeler sunucudaki bir veritabanına eklenir; %s bir sunucu adıyla başlamalı "
+                             "(örneğin 127.0.0.1:/var/lib/firebird/3.0/data/defter.fdb).\n", qPrintable(book));
+        return 2;
+    }
+    if (const QString problem = office::memberNameProblem(name); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 2;
+    }
+    const bool add = parser.isSet(QStringLiteral("add-member"));
+    std::optional<QString> password;
+    if (add && !(password = memberPassword(name)))
+        return 1;
+    try {
+        fb::Connection connection;
+        attachAsAdministrator(connection, book);
+        if (add)
+            office::addMember(connection, name, *password);
+        else
+            office::removeMember(connection, name, parser.isSet(QStringLiteral("drop-login")));
+        connection.disconnect();
+    } catch (const fb::Error &error) {
+        return fail(add ? QStringLiteral("Üye eklenemedi: ") : QStringLiteral("Üye çıkarılamadı: "), error);
+    }
+    std::printf(add ? "%s: %s üye; kendi adı ve şifresiyle girer.\n" : "%s: %s artık üye değil.\n", qPrintable(book),
+                qPrintable(name));
+    return 0;
 }
 
 // Everything the tool does, as an exit code; the engine is still loaded when it returns.
@@ -135,6 +254,9 @@ int run(QCommandLineParser &parser)
         }
         return 0;
     }
+    if (parser.isSet(QStringLiteral("add-member")) || parser.isSet(QStringLiteral("remove-member"))
+        || parser.isSet(QStringLiteral("convert-passwords")))
+        return manageMembers(parser, fail);
     if (args.size() != 1)
         parser.showHelp(2);
     if (parser.isSet(QStringLiteral("upgrade")) || parser.isSet(QStringLiteral("schema-version"))) {
@@ -196,6 +318,17 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("backup"), QStringLiteral("VERİTABANI'nı YEDEK dosyasına yedekler (çalışırken de).")});
     parser.addOption({QStringLiteral("restore"),
                       QStringLiteral("YEDEK dosyasını YENİ bir veritabanına geri yükler (var olanın üzerine yazmaz).")});
+    parser.addOption({QStringLiteral("add-member"),
+                      QStringLiteral("VERİTABANI AD: sunucudaki deftere bir ofis üyesi ekler (sunucu girişi, rol ve aynı adlı "
+                                     "program kullanıcısı; şifre standart girdiden bir satır ya da iki kez sorulur). Var olan "
+                                     "bir üyenin şifresini değiştirir.")});
+    parser.addOption({QStringLiteral("remove-member"),
+                      QStringLiteral("VERİTABANI AD: üyeyi bu defterden çıkarır (program kullanıcısı ve rol).")});
+    parser.addOption({QStringLiteral("drop-login"),
+                      QStringLiteral("--remove-member ile: sunucu girişini de siler (başka defterlere de giremez).")});
+    parser.addOption({QStringLiteral("convert-passwords"),
+                      QStringLiteral("VERİTABANI: açık tutulan program şifrelerini okunamayan özetlere çevirir (bundan sonra "
+                                     "bu defteri paylaşan başka programlar bu şifrelerle giremez).")});
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Veritabanı motorunun ilerleme ve hata satırlarını yazar.")});
     parser.addPositionalArgument(QStringLiteral("dosya"),
                                  QStringLiteral("Oluşturulacak .fdb dosyası; --backup VERİTABANI YEDEK; --restore YEDEK YENİ"));
