@@ -85,6 +85,14 @@ QString digestOf(const QString &password, const QString &saltHex, int rounds)
                                    .toHex());
 }
 
+bool isMember(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement role(&connection, QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"));
+    role.open();
+    return role.fetch() && role.value(0).toString() == kRole;
+}
+
 bool hasLoginProcedures(fb::Connection &connection)
 {
     connection.ensureTransaction();
@@ -209,19 +217,10 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
                                 + QStringLiteral(" PASSWORD ") + passwordLiteral(password) + QStringLiteral(" USING PLUGIN Srp"));
     commitOrUndo(admin, [&] {
         admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, name));
-        std::optional<int> id = userId(admin, name);
-        if (!id) {
-            fb::Statement next(&admin, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM KULLANICI"));
-            next.open();
-            next.fetch();
-            id = next.value(0).toInt();
-            next.closeCursor();
-            fb::Statement add(&admin, QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (:I, :N, '')"));
-            add.setParameter(QStringLiteral("I"), *id);
-            add.setParameter(QStringLiteral("N"), name);
-            add.execute();
-        }
-        setPassword(admin, *id, password);
+        if (const std::optional<int> id = userId(admin, name))
+            setPassword(admin, *id, password);
+        else
+            addUser(admin, name, password);
     });
 }
 
@@ -231,17 +230,9 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
         throw fb::Error(problem);
     admin.ensureTransaction();
     commitOrUndo(admin, [&] {
-        if (const std::optional<int> id = userId(admin, name)) {
-            fb::Statement count(&admin, QStringLiteral("SELECT COUNT(*) FROM KULLANICI"));
-            count.open();
-            count.fetch();
-            if (count.value(0).toInt() <= 1)
-                throw fb::Error(QStringLiteral("%1 bu veritabanının tek kullanıcısı; silinmedi.").arg(name));
-            count.closeCursor();
-            fb::Statement remove(&admin, QStringLiteral("DELETE FROM KULLANICI WHERE ID = :I"));
-            remove.setParameter(QStringLiteral("I"), *id);
-            remove.execute();
-        }
+        // The administrator is no program user: nobody's own removal.
+        if (const std::optional<int> id = userId(admin, name))
+            removeUser(admin, *id, 0);
         const bool granted = exists(admin, QStringLiteral(
             "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = UPPER(:N) AND RDB$PRIVILEGE = 'M' "
             "AND RDB$RELATION_NAME = 'VELKORA_KULLANICI'"), name);
@@ -253,6 +244,76 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
         if (hasLogin)
             commitOrUndo(admin, [&] { admin.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(name)); });
     }
+}
+
+QList<User> users(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    fb::Statement all(&connection, QStringLiteral("SELECT ID, KULLANICI FROM KULLANICI ORDER BY ID"));
+    all.open();
+    QList<User> found;
+    while (all.fetch())
+        found.append({all.value(0).toInt(), all.value(1).toString()});
+    return found;
+}
+
+int firstUserId(fb::Connection &connection)
+{
+    const QList<User> all = users(connection);
+    return all.isEmpty() ? 0 : all.first().id;
+}
+
+QString userNameProblem(fb::Connection &connection, const QString &name, int exceptId)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("Kullanıcı adı boş olamaz.");
+    if (name.size() > 20)
+        return QStringLiteral("Kullanıcı adı en çok 20 karakter olabilir.");
+    if (name.trimmed() != name)
+        return QStringLiteral("Kullanıcı adı boşlukla başlayıp bitemez.");
+    for (const User &user : users(connection)) {
+        if (user.id != exceptId && user.name == name)
+            return QStringLiteral("\"%1\" adlı bir kullanıcı zaten var.").arg(name);
+    }
+    return {};
+}
+
+int addUser(fb::Connection &connection, const QString &name, const QString &password)
+{
+    if (const QString problem = userNameProblem(connection, name); !problem.isEmpty())
+        throw fb::Error(problem);
+    fb::Statement next(&connection, QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM KULLANICI"));
+    next.open();
+    next.fetch();
+    const int id = next.value(0).toInt();
+    next.closeCursor();
+    fb::Statement add(&connection, QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (:I, :N, '')"));
+    add.setParameter(QStringLiteral("I"), id);
+    add.setParameter(QStringLiteral("N"), name);
+    add.execute();
+    setPassword(connection, id, password);
+    return id;
+}
+
+void renameUser(fb::Connection &connection, int id, const QString &name)
+{
+    if (const QString problem = userNameProblem(connection, name, id); !problem.isEmpty())
+        throw fb::Error(problem);
+    fb::Statement rename(&connection, QStringLiteral("UPDATE KULLANICI SET KULLANICI = :N WHERE ID = :I"));
+    rename.setParameter(QStringLiteral("N"), name);
+    rename.setParameter(QStringLiteral("I"), id);
+    rename.execute();
+}
+
+void removeUser(fb::Connection &connection, int id, int currentUserId)
+{
+    if (id == currentUserId)
+        throw fb::Error(QStringLiteral("Kendi kullanıcınızı silemezsiniz."));
+    if (users(connection).size() <= 1)
+        throw fb::Error(QStringLiteral("Son kullanıcı silinemez."));
+    fb::Statement remove(&connection, QStringLiteral("DELETE FROM KULLANICI WHERE ID = :I"));
+    remove.setParameter(QStringLiteral("I"), id);
+    remove.execute();
 }
 
 void changeOwnLoginPassword(fb::Connection &connection, const QString &password)

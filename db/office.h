@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -18,6 +19,9 @@ constexpr int kDigestRounds = 200000;
 
 // The hex digest of password with a hex salt.
 QString digestOf(const QString &password, const QString &saltHex, int rounds);
+
+// Whether the attachment works as an office member (with the role).
+bool isMember(fb::Connection &connection);
 
 // Whether the book has the login procedures and the role (an upgraded book).
 bool hasLoginProcedures(fb::Connection &connection);
@@ -51,6 +55,23 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
 // Removes the program user and the role's grant in this book; the server login too with
 // dropLogin. Refuses the book's last user. Committed.
 void removeMember(fb::Connection &admin, const QString &name, bool dropLogin);
+
+// The book's program users, by ID; the first of them manages the others.
+struct User
+{
+    int id = 0;
+    QString name;
+};
+QList<User> users(fb::Connection &connection);
+int firstUserId(fb::Connection &connection);
+// Why a user may not have this name (empty, too long, blanks at either end, taken by another
+// user; exceptId is the user being renamed), in Turkish; empty when it may.
+QString userNameProblem(fb::Connection &connection, const QString &name, int exceptId = 0);
+// These refuse with fb::Error what userNameProblem names, a user's own removal and the last
+// user's. Not committed.
+int addUser(fb::Connection &connection, const QString &name, const QString &password);
+void renameUser(fb::Connection &connection, int id, const QString &name);
+void removeUser(fb::Connection &connection, int id, int currentUserId);
 
 // Changes the server password of the attachment's own login (a member changing their own);
 // committed at once, apart from the attachment's transaction.

@@ -242,7 +242,6 @@ bool TF_Giris::connectAsTyped(const QString &book)
     ScratchText5 = book;
     connection->setDatabaseName(book);
     connection->setCredentials(cxTextEdit1->text(), cxTextEdit2->text());
-    connection->setRole(office::kRole);
     try {
         connection->connect();
         connection->startTransaction();
@@ -253,7 +252,6 @@ bool TF_Giris::connectAsTyped(const QString &book)
     }
     // Not a login of the server: the book may still be one nobody made members of.
     connection->setCredentials(fb::serverUser(), fb::serverPassword());
-    connection->setRole(QString());
     connection->connect();
     connection->startTransaction();
     return false;

@@ -8,6 +8,7 @@
 #include <accounts/u_L_Cari.h>
 #include <explorer/u_w_CariHareker.h>
 #include <params/u_F_Ayarlar.h>
+#include <params/u_L_Kullanici.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
 #include <data/u_dm.h>
@@ -90,6 +91,8 @@ TL_AnaMenu::TL_AnaMenu()
     ToolButton6 = addButton(QStringLiteral("İşlem Parametreleri"), QStringLiteral("configure"));
     ToolButton3 = addButton(QStringLiteral("Rapor"), QStringLiteral("document-print"));
     ToolButton5 = addButton(QStringLiteral("Ayarlar"), QStringLiteral("preferences-system"));
+    usersButton = addButton(QStringLiteral("Kullanıcılar"), QStringLiteral("system-users"));
+    usersButton->setObjectName(QStringLiteral("usersButton"));
     ToolButton7 = addButton(QStringLiteral("Yardım"), QStringLiteral("help-about"));
     ToolButton4 = addButton(QStringLiteral("Çıkış"), QStringLiteral("application-exit"));
 
@@ -124,6 +127,7 @@ TL_AnaMenu::TL_AnaMenu()
     connect(ToolButton2, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton2Click));
     connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton5Click));
     connect(ToolButton6, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton6Click));
+    connect(usersButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::usersClick));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
@@ -246,6 +250,14 @@ void TL_AnaMenu::ToolButton2Click()
 void TL_AnaMenu::ToolButton5Click()
 {
     openModal(this, F_Ayarlar);
+}
+
+void TL_AnaMenu::usersClick()
+{
+    if (!TL_Kullanici::mayOpen(this))
+        return;
+    TL_Kullanici window(this);
+    ui::execModal(&window);
 }
 
 void TL_AnaMenu::ToolButton6Click()

@@ -22,6 +22,8 @@ public:
     void ToolButton2Click();
     void ToolButton5Click();
     void ToolButton6Click();
+    // "Kullanıcılar", for the book's first user.
+    void usersClick();
     void CariListe1Click();
     void ToolButton7Click();
     void ToolButton4Click();
@@ -34,6 +36,7 @@ public:
     QToolButton *ToolButton6;
     QToolButton *ToolButton3;
     QToolButton *ToolButton5;
+    QToolButton *usersButton;
     QToolButton *ToolButton7;
     QToolButton *ToolButton4;
     QMenu *PopupMenu1;

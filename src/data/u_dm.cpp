@@ -1,5 +1,7 @@
 #include "u_dm.h"
 
+#include <office.h>
+
 #include "Degiskenler.h"
 
 #include <ui/dialogs.h>
@@ -42,6 +44,9 @@ Tdm::Tdm(QObject *owner)
 {
     setObjectName(QStringLiteral("dm"));
     IBDatabase = m_connection.get();
+    // An office member's rights come with the role; a login without it (the administrator, an
+    // embedded book) attaches as before.
+    IBDatabase->setRole(office::kRole);
     IBTransaction = m_transaction.get();
 
     Q_Cari = new db::Query(IBDatabase, QStringLiteral("Q_Cari"), this);

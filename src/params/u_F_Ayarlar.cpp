@@ -143,7 +143,7 @@ void TF_Ayarlar::cxButton2Click()
     }
     if (newDigest) {
         office::setPassword(connection, dm->T_KullaniciID->asInteger(), typed);
-        if (!connection.role().isEmpty())
+        if (office::isMember(connection))
             office::changeOwnLoginPassword(connection, typed);
     }
     dm->IBTransaction->commitRetaining();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -80,6 +81,20 @@ public:
         dialog.setCancelButtonText(QStringLiteral("İptal"));
         // Wide enough to show a name of forty characters whole.
         dialog.resize(std::max(dialog.sizeHint().width(), 420), dialog.sizeHint().height());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    }
+
+    std::optional<QString> password(QWidget *parent, const QString &caption, const QString &prompt) override
+    {
+        const NotBusy notBusy;
+        QInputDialog dialog(dialogAnchor(parent));
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("Tamam"));
+        dialog.setCancelButtonText(QStringLiteral("İptal"));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();

@@ -24,6 +24,8 @@ public:
     // A one-line input; nothing when cancelled.
     virtual std::optional<QString> input(QWidget *parent, const QString &caption, const QString &prompt,
                                          const QString &value) = 0;
+    // A one-line input shown as dots; nothing when cancelled.
+    virtual std::optional<QString> password(QWidget *parent, const QString &caption, const QString &prompt) = 0;
     // The buttons' texts in order; the index of the one pressed, -1 for Escape or the close box.
     virtual int choice(QWidget *parent, const QString &text, const QStringList &buttons) = 0;
     // A file to open or to save to; nothing when cancelled. filter as QFileDialog takes it.

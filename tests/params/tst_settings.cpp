@@ -8,10 +8,12 @@
 #include <fb/connection.h>
 #include <office.h>
 #include <params/u_F_Ayarlar.h>
+#include <params/u_L_Kullanici.h>
 #include <ui/dbeditors.h>
 #include <ui/modal.h>
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -128,6 +130,67 @@ private slots:
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI_PAROLA WHERE KULLANICI_ID = 1")).toInt(), 1);
         QCOMPARE(office::checkPassword(*dm->IBDatabase, QStringLiteral("admin"), QStringLiteral("Yeni şifre 1")), std::optional<int>(1));
         QVERIFY(!office::checkPassword(*dm->IBDatabase, QStringLiteral("admin"), QStringLiteral("admin")));
+    }
+
+    // "Kullanıcılar": only the book's first user opens it; users are added with a password typed
+    // twice, renamed, given a new password and removed, each saved at once; a name taken, two
+    // different passwords, one's own removal and a refused answer change nothing.
+    void firstUserManagesUsers()
+    {
+        fb::Connection &db = *dm->IBDatabase;
+        const auto names = [&] {
+            QStringList all;
+            for (const office::User &user : office::users(db))
+                all << user.name;
+            return all;
+        };
+        auto &dialogs = m_app->dialogs();
+        TL_Kullanici window(nullptr);
+        QCOMPARE(window.list->count(), 1);
+        QCOMPARE(window.list->currentItem()->text(), QStringLiteral("admin (siz)"));
+
+        dialogs.inputs = {QStringLiteral("Ayşe Işık"), QStringLiteral("Kasa 1"), QStringLiteral("Kasa 1")};
+        window.addButton->click();
+        dialogs.inputs = {QStringLiteral("admin")};
+        window.addButton->click();
+        QCOMPARE(dialogs.shown.last(), QStringLiteral("\"admin\" adlı bir kullanıcı zaten var."));
+        dialogs.inputs = {QStringLiteral("Veli"), QStringLiteral("bir"), QStringLiteral("iki")};
+        window.addButton->click();
+        QCOMPARE(dialogs.shown.last(), QStringLiteral("İki şifre aynı değil; şifre verilmedi."));
+        QCOMPARE(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("Ayşe Işık")}));
+        // Committed: another connection sees the user, and the password is a digest.
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI_PAROLA P JOIN KULLANICI K ON K.ID = P.KULLANICI_ID "
+                                              "WHERE K.KULLANICI = 'Ayşe Işık' AND K.SIFRE = ''")).toInt(), 1);
+        const std::optional<int> ayse = office::checkPassword(db, QStringLiteral("Ayşe Işık"), QStringLiteral("Kasa 1"));
+        QVERIFY(ayse);
+        QCOMPARE(window.list->currentItem()->data(Qt::UserRole).toInt(), *ayse);
+
+        dialogs.inputs = {QStringLiteral("Ayşe Işık Yılmaz")};
+        window.renameButton->click();
+        dialogs.inputs = {QStringLiteral("Kasa 2"), QStringLiteral("Kasa 2")};
+        window.passwordButton->click();
+        QVERIFY(office::checkPassword(db, QStringLiteral("Ayşe Işık Yılmaz"), QStringLiteral("Kasa 2")));
+        QVERIFY(!office::checkPassword(db, QStringLiteral("Ayşe Işık Yılmaz"), QStringLiteral("Kasa 1")));
+
+        dialogs.answers = {false};
+        window.removeButton->click();
+        QCOMPARE(names().size(), 2);
+        window.removeButton->click();
+        QCOMPARE(names(), QStringList{QStringLiteral("admin")});
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM KULLANICI_PAROLA")).toInt(), 1);
+        window.list->setCurrentRow(0);
+        window.removeButton->click();
+        QCOMPARE(dialogs.shown.last(), QStringLiteral("Kendi kullanıcınızı silemezsiniz."));
+        QCOMPARE(names(), QStringList{QStringLiteral("admin")});
+        QVERIFY(dialogs.errors.isEmpty());
+
+        // Anyone else is told who may.
+        m_app->exec(QStringLiteral("INSERT INTO KULLANICI (ID, KULLANICI, SIFRE) VALUES (5, 'ikinci', '')"));
+        CurrentUserId = QStringLiteral("5");
+        QVERIFY(!TL_Kullanici::mayOpen(nullptr));
+        QCOMPARE(dialogs.shown.last(), QStringLiteral("Kullanıcıları yalnızca defterin ilk kullanıcısı (admin) yönetebilir."));
+        CurrentUserId = QStringLiteral("1");
+        QVERIFY(TL_Kullanici::mayOpen(nullptr));
     }
 
     void savedCounterNumbersTheNextAccount()

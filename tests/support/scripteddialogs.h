@@ -28,6 +28,14 @@ public:
             return std::nullopt;
         return inputs.takeFirst();
     }
+    // From the same script as input().
+    std::optional<QString> password(QWidget *, const QString &, const QString &prompt) override
+    {
+        shown << prompt;
+        if (inputs.isEmpty())
+            return std::nullopt;
+        return inputs.takeFirst();
+    }
     int choice(QWidget *, const QString &text, const QStringList &) override
     {
         shown << text;
