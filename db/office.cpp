@@ -31,6 +31,12 @@ QString newSalt()
     return QString::fromLatin1(salt.toHex());
 }
 
+// A member's name as the server keeps a login (capitals), quoted: "ADMIN" is a keyword.
+QString loginName(const QString &name)
+{
+    return u'"' + name.toUpper() + u'"';
+}
+
 // A password as an SQL literal; refused when the Turkish code page cannot hold it.
 QString passwordLiteral(const QString &password)
 {
@@ -213,10 +219,10 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
                                        "--convert-passwords çalıştırın."));
     admin.ensureTransaction();
     const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
-    runUserStatement(admin, (hasLogin ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + name
+    runUserStatement(admin, (hasLogin ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + loginName(name)
                                 + QStringLiteral(" PASSWORD ") + passwordLiteral(password) + QStringLiteral(" USING PLUGIN Srp"));
     commitOrUndo(admin, [&] {
-        admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, name));
+        admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, loginName(name)));
         if (const std::optional<int> id = userId(admin, name))
             setPassword(admin, *id, password);
         else
@@ -237,12 +243,12 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
             "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = UPPER(:N) AND RDB$PRIVILEGE = 'M' "
             "AND RDB$RELATION_NAME = 'VELKORA_KULLANICI'"), name);
         if (granted)
-            admin.execute(QStringLiteral("REVOKE %1 FROM USER %2").arg(kRole, name));
+            admin.execute(QStringLiteral("REVOKE %1 FROM USER %2").arg(kRole, loginName(name)));
     });
     if (dropLogin) {
         const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
         if (hasLogin)
-            commitOrUndo(admin, [&] { admin.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(name)); });
+            commitOrUndo(admin, [&] { admin.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(loginName(name))); });
     }
 }
 

@@ -2,6 +2,7 @@
 #include <testdb.h>
 
 #include <app/u_F_Giris.h>
+#include <params/u_L_Kullanici.h>
 #include <data/Degiskenler.h>
 #include <data/u_dm.h>
 #include <fb/connection.h>
@@ -267,13 +268,14 @@ private slots:
 
     // Started from the desktop, with no server account in the environment, the login window
     // attaches to a server book as the member typed in it; the server refuses a wrong password.
+    // The book's first user, "admin" (a keyword to the server), is a member like any other.
     void loginWindowAttachesAsTheMember()
     {
         if (testing::testServer().isEmpty())
             QSKIP("VELKORA_TEST_SERVER is not set");
         QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
         const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(QStringLiteral("giris.fdb"));
-        const QString name = QStringLiteral("velkora_uye3");
+        const QString name = QStringLiteral("admin");
         QCOMPARE(tool({book}).exitCode, 0);
         QCOMPARE(tool({QStringLiteral("--add-member"), book, name}, "Giriş 3\n").exitCode, 0);
         const auto dropLogin = qScopeGuard([&] { tool({QStringLiteral("--remove-member"), QStringLiteral("--drop-login"), book, name}); });
@@ -308,7 +310,8 @@ private slots:
         }
         QCOMPARE(dm->IBDatabase->role(), office::kRole);
         QCOMPARE(scalar(*dm->IBDatabase, QStringLiteral("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE")).toString(), name.toUpper());
-        QCOMPARE(CurrentUserId.toInt(), scalar(*dm->IBDatabase, QStringLiteral("SELECT ID FROM KULLANICI WHERE KULLANICI = '%1'").arg(name)).toInt());
+        QCOMPARE(CurrentUserId, QStringLiteral("1"));
+        QVERIFY(TL_Kullanici::mayOpen(nullptr));
     }
 
 private:
