@@ -1,6 +1,8 @@
 #include <testdb.h>
 
+#include <data/statements.h>
 #include <db/query.h>
+#include <office.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -9,6 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <random>
 #include <thread>
 #include <QFile>
 #include <QTemporaryDir>
@@ -218,6 +223,146 @@ private slots:
         QCOMPARE(ended, 0);
     }
 
+    // Ten people at a person's pace on a few shared accounts: vouchers, card edits, searches.
+    // Nothing is refused, the totals are exact and every voucher someone saw saved is there as
+    // saved. Through the server they are office members, not the administrator.
+    // VELKORA_LONG_RUN_SECONDS makes it the long form.
+    void tenClientsAtAPersonsPace()
+    {
+        QFETCH_GLOBAL(bool, server);
+        constexpr int kClients = 10;
+        constexpr int kAccounts = 4;
+        const int seconds = std::max(6, qEnvironmentVariableIntValue("VELKORA_LONG_RUN_SECONDS"));
+        for (int account = 2; account <= kAccounts; ++account)
+            m_first->execute(QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_ADI) VALUES (%1, 'HESAP %1')").arg(account));
+        m_first->commitRetaining();
+        const QString member = QStringLiteral("velkora_on");
+        const QString password = QStringLiteral("On kişi 1");
+        if (server)
+            office::addMember(*m_first, member, password);
+        const auto dropMember = qScopeGuard([&] {
+            if (server)
+                office::removeMember(*m_first, member, true);
+        });
+
+        struct Saved
+        {
+            qint64 sn;
+            int account;
+            double amount;
+            bool debit;
+        };
+        std::vector<std::vector<Saved>> saved(kClients);
+        std::atomic<int> refused = 0;
+        std::atomic<int> edits = 0;
+        std::atomic<int> searches = 0;
+        std::mutex failureLock;
+        QStringList failures;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto client = [&](int index) {
+            try {
+                fb::Connection connection;
+                connection.setDatabaseName(m_name);
+                if (server) {
+                    connection.setCredentials(member, password);
+                    connection.setRole(office::kRole);
+                }
+                connection.ensureTransaction();
+                std::mt19937 random(unsigned(index) * 7919u);
+                db::Query vouchers(&connection, QStringLiteral("V"));
+                vouchers.setSelectSql(QStringLiteral("select SN, CARI_ID, BORC, ALACAK, TURU_ID from CARI_HAREKET where SN = -1"));
+                vouchers.setInsertSql(QStringLiteral("insert into CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID) "
+                                                     "values (:SN, :CARI_ID, :BORC, :ALACAK, :TURU_ID)"));
+                vouchers.setRefreshSql(QStringLiteral("select SN, CARI_ID, BORC, ALACAK, TURU_ID from CARI_HAREKET where SN = :SN"));
+                vouchers.setGenerator(QStringLiteral("CARI_HAREKET_SN_GEN"), QStringLiteral("SN"));
+                vouchers.open();
+                db::Query card(&connection, QStringLiteral("C"));
+                card.setSelectSql(QStringLiteral("select CARI_ID, TELEFON from CARI where CARI_ID = :ID"));
+                card.setModifySql(QStringLiteral("update CARI set CARI_ID = :CARI_ID, TELEFON = :TELEFON where CARI_ID = :OLD_CARI_ID"));
+                card.setRefreshSql(QStringLiteral("select CARI_ID, TELEFON from CARI where CARI_ID = :CARI_ID"));
+                db::Query search(&connection, QStringLiteral("S"));
+                while (std::chrono::steady_clock::now() < deadline) {
+                    const int account = 1 + int(random() % kAccounts);
+                    const int action = int(random() % 10);
+                    try {
+                        if (action < 6) {
+                            const bool debit = random() % 2 == 0;
+                            const double amount = double(1 + random() % 100000) / 100.0;
+                            vouchers.append();
+                            vouchers.fieldByName(QStringLiteral("CARI_ID"))->setValue(account);
+                            vouchers.fieldByName(debit ? QStringLiteral("BORC") : QStringLiteral("ALACAK"))->setValue(amount);
+                            vouchers.fieldByName(QStringLiteral("TURU_ID"))->setValue(debit ? QStringLiteral("1") : QStringLiteral("2"));
+                            vouchers.post();
+                            connection.commitRetaining();
+                            saved[size_t(index)].push_back(
+                                {vouchers.fieldByName(QStringLiteral("SN"))->asInteger(), account, amount, debit});
+                        } else if (action < 8) {
+                            card.close();
+                            card.setParam(QStringLiteral("ID"), account);
+                            card.open();
+                            card.edit();
+                            card.fieldByName(QStringLiteral("TELEFON"))->setValue(QStringLiteral("0%1").arg(index));
+                            card.post();
+                            connection.commitRetaining();
+                            ++edits;
+                        } else {
+                            search.close();
+                            search.setSelectSql(action == 8 ? data::accountSearch(QStringLiteral("hes"), false, 50)
+                                                            : data::explorerSearch(QStringLiteral("CARI_ADI"), QStringLiteral("hesap"),
+                                                                                   true, false, 50));
+                            search.open();
+                            search.fetchMore(32);
+                            ++searches;
+                        }
+                    } catch (const fb::Error &error) {
+                        ++refused;
+                        const std::lock_guard lock(failureLock);
+                        failures << error.message();
+                        vouchers.cancel();
+                        card.cancel();
+                        connection.rollbackRetaining();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40 + int(random() % 120)));
+                }
+            } catch (const std::exception &error) {
+                const std::lock_guard lock(failureLock);
+                failures << QString::fromUtf8(error.what());
+            }
+        };
+        std::vector<std::thread> people;
+        for (int i = 0; i < kClients; ++i)
+            people.emplace_back(client, i);
+        for (std::thread &person : people)
+            person.join();
+        QVERIFY2(failures.isEmpty() && refused == 0, qPrintable(failures.join(u'\n')));
+        QVERIFY(edits > 0 && searches > 0);
+
+        m_first->commitRetaining();
+        int count = 0;
+        std::map<int, std::pair<double, double>> expected;
+        for (const auto &person : saved) {
+            for (const Saved &voucher : person) {
+                ++count;
+                (voucher.debit ? expected[voucher.account].first : expected[voucher.account].second) += voucher.amount;
+                fb::Statement row(m_first.get(), QStringLiteral("SELECT CARI_ID, COALESCE(BORC, 0), COALESCE(ALACAK, 0) FROM CARI_HAREKET WHERE SN = %1").arg(voucher.sn));
+                row.open();
+                QVERIFY(row.fetch());
+                QCOMPARE(row.value(0).toInt(), voucher.account);
+                QCOMPARE(row.value(voucher.debit ? 1 : 2).toDouble(), voucher.amount);
+            }
+        }
+        QVERIFY(count > kClients);
+        QCOMPARE(QString::number(count), scalarText(QStringLiteral("SELECT COUNT(*) FROM CARI_HAREKET")));
+        for (int account = 1; account <= kAccounts; ++account) {
+            fb::Statement totals(m_first.get(), QStringLiteral("SELECT BORC, ALACAK, BAKIYE FROM CARI WHERE CARI_ID = %1").arg(account));
+            totals.open();
+            QVERIFY(totals.fetch());
+            QVERIFY(qAbs(totals.value(0).toDouble() - expected[account].first) < 0.005);
+            QVERIFY(qAbs(totals.value(1).toDouble() - expected[account].second) < 0.005);
+            QVERIFY(qAbs(totals.value(2).toDouble() - (expected[account].first - expected[account].second)) < 0.005);
+        }
+    }
+
     void initTestCase_data()
     {
         QTest::addColumn<bool>("server");
@@ -226,6 +371,13 @@ private slots:
     }
 
 private:
+    QString scalarText(const QString &sql)
+    {
+        fb::Statement statement(m_first.get(), sql);
+        statement.open();
+        return statement.fetch() ? statement.value(0).toString() : QString();
+    }
+
     // Vouchers of account 1, written back as the program does; keys from the generator.
     static std::unique_ptr<db::Query> voucherQuery(fb::Connection *connection)
     {
