@@ -1,3 +1,4 @@
+#include <environment.h>
 #include <scripteddialogs.h>
 #include <testdb.h>
 
@@ -49,30 +50,6 @@
 
 // Before main and any thread: the signal must reach only the watcher, never a handler.
 [[maybe_unused]] static const bool terminationBlocked = (blockTerminationSignals(), true);
-
-// An environment variable as it was before the test changed it.
-class EnvironmentKept
-{
-public:
-    explicit EnvironmentKept(const char *name)
-        : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~EnvironmentKept()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_set;
-    QByteArray m_value;
-};
 
 class TestShell : public QObject
 {
@@ -257,7 +234,7 @@ private slots:
         if (exists)
             writeDatabaseList(content.replace("@DB@", m_db.toUtf8()));
         // A server account set for scripts: a server book is attached to as the login opens.
-        const EnvironmentKept kept("ISC_USER");
+        const testing::EnvironmentKept kept("ISC_USER");
         qputenv("ISC_USER", "SYSDBA");
         startProgram();
         TF_Giris login(nullptr);
@@ -292,7 +269,7 @@ private slots:
     // nothing is attached to before "Giriş", and a server that cannot be reached is told then.
     void serverBookIsAttachedToAtLogin()
     {
-        const EnvironmentKept kept("ISC_USER");
+        const testing::EnvironmentKept kept("ISC_USER");
         qunsetenv("ISC_USER");
         writeDatabaseList("127.0.0.1/1:/yok.fdb\r\n");
         startProgram();

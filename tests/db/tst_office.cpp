@@ -1,3 +1,4 @@
+#include <environment.h>
 #include <scripteddialogs.h>
 #include <testdb.h>
 
@@ -76,21 +77,6 @@ QList<long> refusal(fb::Connection &connection, const QString &sql)
     return {};
 }
 
-class EnvironmentKept
-{
-public:
-    explicit EnvironmentKept(const char *name)
-        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
-    {
-    }
-    ~EnvironmentKept() { m_set ? qputenv(m_name, m_value) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_set;
-    QByteArray m_value;
-};
-
 }
 
 class TestOffice : public QObject
@@ -163,11 +149,9 @@ private slots:
     {
         if (testing::testServer().isEmpty())
             QSKIP("VELKORA_TEST_SERVER is not set");
-        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
-        const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(QStringLiteral("ofis.fdb"));
+        const QString book = serverBook(QStringLiteral("ofis.fdb"));
         const QString name = QStringLiteral("velkora_uye");
         const QString password = QStringLiteral("Ayşe'nin şifresi 1");
-        QCOMPARE(tool({book}).exitCode, 0);
         const Run added = tool({QStringLiteral("--add-member"), book, name}, password.toUtf8() + '\n');
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
         const auto dropLogin = qScopeGuard([&] { tool({QStringLiteral("--remove-member"), QStringLiteral("--drop-login"), book, name}); });
@@ -248,9 +232,7 @@ private slots:
         QVERIFY2(badName.err.contains(QStringLiteral("kullanılamaz")), qPrintable(badName.err));
         if (testing::testServer().isEmpty())
             return;
-        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
-        const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(QStringLiteral("eski.fdb"));
-        QCOMPARE(tool({book}).exitCode, 0);
+        const QString book = serverBook(QStringLiteral("eski.fdb"));
         {
             fb::Connection admin;
             admin.setDatabaseName(book);
@@ -273,15 +255,13 @@ private slots:
     {
         if (testing::testServer().isEmpty())
             QSKIP("VELKORA_TEST_SERVER is not set");
-        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
-        const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(QStringLiteral("giris.fdb"));
+        const QString book = serverBook(QStringLiteral("giris.fdb"));
         const QString name = QStringLiteral("admin");
-        QCOMPARE(tool({book}).exitCode, 0);
         QCOMPARE(tool({QStringLiteral("--add-member"), book, name}, "Giriş 3\n").exitCode, 0);
         const auto dropLogin = qScopeGuard([&] { tool({QStringLiteral("--remove-member"), QStringLiteral("--drop-login"), book, name}); });
 
-        const EnvironmentKept user("ISC_USER");
-        const EnvironmentKept password("ISC_PASSWORD");
+        const testing::EnvironmentKept user("ISC_USER");
+        const testing::EnvironmentKept password("ISC_PASSWORD");
         qunsetenv("ISC_USER");
         qunsetenv("ISC_PASSWORD");
         ui::setAppFolder(m_dir->path());
@@ -315,6 +295,17 @@ private slots:
     }
 
 private:
+    // A new book the book tool made on the test server, in this test's folder.
+    QString serverBook(const QString &fileName)
+    {
+        QFile(m_dir->path()).setPermissions(QFileDevice::Permissions(0x7777));
+        const QString book = testing::testServer() + u':' + QDir(m_dir->path()).filePath(fileName);
+        const Run made = tool({book});
+        if (made.exitCode != 0)
+            qFatal("the book tool made no book: %s", qPrintable(made.err));
+        return book;
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
