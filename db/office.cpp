@@ -44,10 +44,12 @@ QString passwordLiteral(const QString &password)
     return u'\'' + QString(password).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-// CREATE/ALTER USER through a second attachment as the same login that declares its character
-// set: the server then keeps the password as the client library sends it at login (UTF-8).
-// Through an attachment without one, a password with Turkish letters would never match.
-void runUserStatement(const fb::Connection &like, const QString &sql)
+// Logins are changed through a second attachment as the same login, with a short transaction of
+// its own: the caller's long one may have read the server's logins before, and would then
+// conflict with a login changed since. The attachment declares its character set, so that the
+// server keeps a password as the client library sends it at login (UTF-8); through one without,
+// a password with Turkish letters would never match.
+void onLogins(const fb::Connection &like, const std::function<void(fb::Connection &)> &work)
 {
     fb::Connection side;
     side.setDatabaseName(like.databaseName());
@@ -55,9 +57,14 @@ void runUserStatement(const fb::Connection &like, const QString &sql)
     side.setRole(like.role());
     side.setCharacterSet(QStringLiteral("WIN1254"));
     side.ensureTransaction();
-    side.execute(sql);
+    work(side);
     side.commit();
     side.disconnect();
+}
+
+void runUserStatement(const fb::Connection &like, const QString &sql)
+{
+    onLogins(like, [&](fb::Connection &side) { side.execute(sql); });
 }
 
 std::optional<int> userId(fb::Connection &connection, const QString &name)
@@ -218,8 +225,7 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
         throw fb::Error(QStringLiteral("Bu veritabanında şifreler açık tutuluyor; üyeler onları okuyabilirdi. Önce "
                                        "--convert-passwords çalıştırın."));
     admin.ensureTransaction();
-    const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
-    runUserStatement(admin, (hasLogin ? QStringLiteral("ALTER USER ") : QStringLiteral("CREATE USER ")) + loginName(name)
+    runUserStatement(admin, QStringLiteral("CREATE OR ALTER USER ") + loginName(name)
                                 + QStringLiteral(" PASSWORD ") + passwordLiteral(password) + QStringLiteral(" USING PLUGIN Srp"));
     commitOrUndo(admin, [&] {
         admin.execute(QStringLiteral("GRANT %1 TO USER %2").arg(kRole, loginName(name)));
@@ -246,9 +252,10 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
             admin.execute(QStringLiteral("REVOKE %1 FROM USER %2").arg(kRole, loginName(name)));
     });
     if (dropLogin) {
-        const bool hasLogin = exists(admin, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name);
-        if (hasLogin)
-            commitOrUndo(admin, [&] { admin.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(loginName(name))); });
+        onLogins(admin, [&](fb::Connection &side) {
+            if (exists(side, QStringLiteral("SELECT COUNT(*) FROM SEC$USERS WHERE SEC$USER_NAME = UPPER(:N)"), name))
+                side.execute(QStringLiteral("DROP USER %1 USING PLUGIN Srp").arg(loginName(name)));
+        });
     }
 }
 

@@ -247,11 +247,16 @@ ISC_QUAD Connection::writeBlob(const QByteArray &bytes)
 
 qint64 Connection::nextGeneratorValue(const QString &generator)
 {
-    Statement statement(this, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator));
-    statement.open();
-    if (!statement.fetch())
+    std::unique_ptr<Statement> &statement = m_generatorStatements[generator];
+    if (!statement)
+        statement = std::make_unique<Statement>(this, QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator));
+    statement->open();
+    const bool fetched = statement->fetch();
+    const qint64 value = fetched ? statement->value(0).toLongLong() : 0;
+    statement->closeCursor();
+    if (!fetched)
         throw Error(QStringLiteral("%1 sayacından değer alınamadı.").arg(generator));
-    return statement.value(0).toLongLong();
+    return value;
 }
 
 void Connection::execute(const QString &sql)
@@ -268,9 +273,14 @@ void Connection::createDatabase(const QString &path, int pageSize)
     Connection owner;
     Status status;
     const QByteArray params = owner.dpb(true, pageSize);
-    Firebird::IAttachment *attachment = provider()->createDatabase(
-        &status, encodedName(path).constData(), unsigned(params.size()),
-        reinterpret_cast<const unsigned char *>(params.constData()));
+    Firebird::IAttachment *attachment = nullptr;
+    try {
+        attachment = provider()->createDatabase(&status, encodedName(path).constData(), unsigned(params.size()),
+                                                reinterpret_cast<const unsigned char *>(params.constData()));
+    } catch (const Error &error) {
+        // Said as an attach is: a refused login, a folder the server does not allow, no rights.
+        throw Error::connectFailure(error);
+    }
     attachment->detach(&status);
 }
 

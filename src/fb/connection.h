@@ -6,6 +6,9 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
+#include <memory>
+
 namespace fb {
 
 class Statement;
@@ -83,6 +86,8 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     QSet<Statement *> m_statements;
+    // Each generator's select stays prepared: a new key is one round trip to a server, not three.
+    std::map<QString, std::unique_ptr<Statement>> m_generatorStatements;
 };
 
 }

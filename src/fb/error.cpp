@@ -66,6 +66,12 @@ Error Error::connectFailure(const Error &cause)
     else if (cause.hasGdsCode(isc_network_error) || cause.hasGdsCode(isc_net_connect_err)
              || cause.hasGdsCode(isc_net_connect_listen_err) || cause.hasGdsCode(isc_connect_reject))
         reason = QStringLiteral("veritabanı sunucusuna ulaşılamadı: sunucu çalışmıyor ya da adres yanlış.");
+    else if (cause.hasGdsCode(isc_conf_access_denied))
+        reason = QStringLiteral("sunucu bu yoldaki veritabanlarına izin vermiyor (firebird.conf içindeki DatabaseAccess); "
+                                "sunucunun veri klasörünü kullanın (Debian'da /var/lib/firebird/3.0/data).");
+    else if (cause.hasGdsCode(isc_no_priv) || cause.hasGdsCode(isc_adm_task_denied))
+        reason = QStringLiteral("bu sunucu hesabının bunu yapmaya hakkı yok; sunucu yöneticisinin hesabıyla deneyin "
+                                "(ISC_USER / ISC_PASSWORD).");
     else if (cause.hasGdsCode(isc_unavailable))
         reason = QStringLiteral("Firebird sunucusu ya da gömülü veritabanı motoru bulunamadı.");
     else if (!cause.isFromServer())

@@ -199,7 +199,9 @@ int run(QCommandLineParser &parser)
     const bool restore = parser.isSet(QStringLiteral("restore"));
     const bool verbose = parser.isSet(QStringLiteral("verbose"));
     const auto fail = [verbose](const QString &prefix, const fb::Error &error) {
-        std::fprintf(stderr, "%s%s\n", qPrintable(prefix), qPrintable(error.message()));
+        // A refused attach says why in one Turkish sentence; the engine's words with --verbose.
+        const QString why = error.isConnectFailure() && !error.reason().isEmpty() ? error.reason() : error.message();
+        std::fprintf(stderr, "%s%s\n", qPrintable(prefix), qPrintable(why));
         if (verbose && !error.details().isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(error.details()));
         return 1;

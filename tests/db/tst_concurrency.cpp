@@ -240,9 +240,14 @@ private slots:
         const QString password = QStringLiteral("On kişi 1");
         if (server)
             office::addMember(*m_first, member, password);
+        // Left behind only when the test fails; a login must not stay on the server.
         const auto dropMember = qScopeGuard([&] {
-            if (server)
-                office::removeMember(*m_first, member, true);
+            try {
+                if (server)
+                    office::removeMember(*m_first, member, true);
+            } catch (const fb::Error &error) {
+                qWarning("member not removed: %s", qPrintable(error.message()));
+            }
         });
 
         struct Saved
@@ -361,6 +366,8 @@ private slots:
             QVERIFY(qAbs(totals.value(1).toDouble() - expected[account].second) < 0.005);
             QVERIFY(qAbs(totals.value(2).toDouble() - (expected[account].first - expected[account].second)) < 0.005);
         }
+        if (server)
+            office::removeMember(*m_first, member, true);
     }
 
     void initTestCase_data()

@@ -81,6 +81,12 @@ private slots:
         const Run again = run(QStringLiteral("velkora-mkdb"), {book});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.err.startsWith(QStringLiteral("Veritabanı oluşturulamadı")), qPrintable(again.err));
+        // A refused login is said as such, in Turkish.
+        const Run refused = run(QStringLiteral("velkora-mkdb"), {book + QStringLiteral(".yeni")},
+                                {{QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA")}, {QStringLiteral("ISC_PASSWORD"), QStringLiteral("yanlis-sifre")}});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.startsWith(QStringLiteral("Veritabanı oluşturulamadı: sunucu, kullanıcı adını ya da parolayı kabul etmedi")),
+                 qPrintable(refused.err));
     }
 
     // Backup and restore end with exit code 0 and their line on a redirected output, every time,
