@@ -83,6 +83,7 @@ const UpgradeStep kSteps[] = {
     {1, "audit.sql", "fişi kimin değiştirdiğini ve sildiğini yazan tetikleyici"},
     {2, "indexes.sql", "aramaların ve listelerin dizinleri"},
     {3, "members.sql", "ofis üyelerinin rolü ve okunamayan şifreler"},
+    {4, "company.sql", "firma bilgileri"},
 };
 
 QStringList stepStatements(const char *file)
@@ -290,6 +291,11 @@ void addDemoBook(fb::Connection &connection, int accounts, int vouchers)
                                                           : (random.bounded(3) ? QStringLiteral("TAHSİLAT") : QStringLiteral("ALIŞ FATURASI")));
         voucher.execute();
     }
+    // The demo business, as a new user would type their own in "Firma Bilgileri".
+    connection.execute(QStringLiteral(
+        "UPDATE OR INSERT INTO FIRMA (ID, UNVAN, ADRES1, ADRES2, VERGI_DAIRESI, VERGI_NO, TELEFON, EPOSTA) VALUES "
+        "(1, 'VELKORA ÖRNEK TİCARET LTD. ŞTİ.', 'Atatürk Cad. No: 1', 'Kadıköy / İSTANBUL', 'Kadıköy', '1234567890', "
+        "'0216 000 00 00', 'muhasebe@ornek.com.tr') MATCHING (ID)"));
     fb::Statement counter(&connection, QStringLiteral("UPDATE NUM SET N_CARI_KODU = :N"));
     counter.setParameter(QStringLiteral("N"), accounts);
     counter.execute();

@@ -348,6 +348,7 @@ void TF_Giris::cxButton1Click()
     }
     if (m_books.size() > 1)
         rememberBook(ScratchText5);
+    dm->loadCompany();
     m_loggedIn = true;
     accept();
 }

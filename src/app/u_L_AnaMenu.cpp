@@ -8,6 +8,7 @@
 #include <accounts/u_L_Cari.h>
 #include <explorer/u_w_CariHareker.h>
 #include <params/u_F_Ayarlar.h>
+#include <params/u_F_Firma.h>
 #include <params/u_L_Kullanici.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
@@ -104,6 +105,8 @@ TL_AnaMenu::TL_AnaMenu()
     restoreAction = backupMenu->addAction(QStringLiteral("Geri Yükle"));
     backupButton->setMenu(backupMenu);
     backupButton->setPopupMode(QToolButton::InstantPopup);
+    companyButton = addButton(QStringLiteral("Firma Bilgileri"), QStringLiteral("go-home"));
+    companyButton->setObjectName(QStringLiteral("companyButton"));
 
     PopupMenu1 = new QMenu(this);
     CariListe1 = PopupMenu1->addAction(QStringLiteral("Cari Liste"));
@@ -128,6 +131,7 @@ TL_AnaMenu::TL_AnaMenu()
     connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton5Click));
     connect(ToolButton6, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton6Click));
     connect(usersButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::usersClick));
+    connect(companyButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::companyClick));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
@@ -257,6 +261,12 @@ void TL_AnaMenu::usersClick()
     if (!TL_Kullanici::mayOpen(this))
         return;
     TL_Kullanici window(this);
+    ui::execModal(&window);
+}
+
+void TL_AnaMenu::companyClick()
+{
+    TF_Firma window(this);
     ui::execModal(&window);
 }
 

@@ -24,6 +24,8 @@ public:
     void ToolButton6Click();
     // "Kullanıcılar", for the book's first user.
     void usersClick();
+    // "Firma Bilgileri".
+    void companyClick();
     void CariListe1Click();
     void ToolButton7Click();
     void ToolButton4Click();
@@ -37,6 +39,7 @@ public:
     QToolButton *ToolButton3;
     QToolButton *ToolButton5;
     QToolButton *usersButton;
+    QToolButton *companyButton;
     QToolButton *ToolButton7;
     QToolButton *ToolButton4;
     QMenu *PopupMenu1;

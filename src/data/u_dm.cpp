@@ -1,5 +1,7 @@
 #include "u_dm.h"
 
+#include "company.h"
+
 #include <office.h>
 
 #include "Degiskenler.h"
@@ -225,4 +227,9 @@ void Tdm::Q_CariHareketBeforePost(db::Dataset *)
     } catch (const std::exception &) {
         ui::dialogs().message(nullptr, QStringLiteral("Bir hata oluştu"));
     }
+}
+
+void Tdm::loadCompany()
+{
+    Report->setStandingVariables(data::companyVariables(data::readCompany(*IBDatabase)));
 }

@@ -43,6 +43,10 @@ public:
     db::DataSource *ds_Num;
     db::DataSource *Ds_T_Kullanici;
 
+    // Reads the business's own details for every template to print ([Firma.Unvan]); after the
+    // login and after they change.
+    void loadCompany();
+
     // The report engine and the two data sources templates read, "ds_1" and "ds_2".
     report::Report *Report;
     DatasetReportSource *dataset1;

@@ -21,7 +21,7 @@
 
 namespace report {
 
-DesignerWindow::DesignerWindow(Template &tpl, const QList<DataSource *> &sources, QWidget *parent)
+DesignerWindow::DesignerWindow(Template &tpl, const QList<DataSource *> &sources, QWidget *parent, const QStringList &variables)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Designer"));
@@ -78,7 +78,7 @@ DesignerWindow::DesignerWindow(Template &tpl, const QList<DataSource *> &sources
     add(QStringLiteral("Kapat"), QStringLiteral("window-close"), [this] { close(); });
 
     m_fields = new FieldList(this);
-    m_fields->setSources(sources);
+    m_fields->setSources(sources, variables);
     connect(m_fields, &FieldList::fieldChosen, this, [this](const QString &dataset, const QString &field) {
         ui::guarded(this, [&] { addField(dataset, field); });
     });

@@ -22,7 +22,9 @@ class DesignerWindow : public QDialog
     Q_OBJECT
 
 public:
-    DesignerWindow(Template &tpl, const QList<DataSource *> &sources, QWidget *parent = nullptr);
+    // variables: what templates may read besides the sources (Firma.Unvan), offered in the list.
+    DesignerWindow(Template &tpl, const QList<DataSource *> &sources, QWidget *parent = nullptr,
+                   const QStringList &variables = {});
 
     DesignDocument &document() { return *m_doc; }
     Template &tpl();

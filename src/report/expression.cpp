@@ -221,6 +221,11 @@ private:
         }
         node->kind = Node::Kind::Variable;
         node->name = first;
+        // A dotted name reads one variable of a group: Firma.Unvan.
+        while (m_pos + 1 < m_text.size() && m_text.at(m_pos) == u'.' && m_text.at(m_pos + 1).isLetter()) {
+            ++m_pos;
+            node->name += u'.' + identifier();
+        }
         return node;
     }
 

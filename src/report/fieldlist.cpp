@@ -4,6 +4,7 @@
 #include "designcanvas.h"
 #include "designdocument.h"
 
+#include <QMap>
 #include <QMimeData>
 
 namespace report {
@@ -21,7 +22,7 @@ FieldList::FieldList(QWidget *parent)
     });
 }
 
-void FieldList::setSources(const QList<DataSource *> &sources)
+void FieldList::setSources(const QList<DataSource *> &sources, const QStringList &variables)
 {
     clear();
     for (DataSource *source : sources) {
@@ -43,6 +44,19 @@ void FieldList::setSources(const QList<DataSource *> &sources)
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     }
     system->setExpanded(true);
+    QMap<QString, QTreeWidgetItem *> groups;
+    for (const QString &variable : variables) {
+        const QString group = variable.section(u'.', 0, 0);
+        QTreeWidgetItem *&top = groups[group];
+        if (!top) {
+            top = new QTreeWidgetItem(this, {group});
+            top->setFlags(Qt::ItemIsEnabled);
+            top->setExpanded(true);
+        }
+        auto *item = new QTreeWidgetItem(top, {variable.section(u'.', 1)});
+        item->setData(0, Qt::UserRole, variable);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    }
 }
 
 QMimeData *FieldList::mimeData(const QList<QTreeWidgetItem *> &items) const

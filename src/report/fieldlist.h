@@ -14,7 +14,9 @@ class FieldList : public QTreeWidget
 
 public:
     explicit FieldList(QWidget *parent = nullptr);
-    void setSources(const QList<DataSource *> &sources);
+    // The sources' fields, then the system variables, then variables a template may read
+    // (Firma.Unvan), grouped by what comes before the dot.
+    void setSources(const QList<DataSource *> &sources, const QStringList &variables = {});
 
 signals:
     // dataset is empty for a system variable.

@@ -32,7 +32,7 @@ bool Report::loadFromFile(const QString &path, bool failIfMissing)
 
 PreparedReport Report::prepare()
 {
-    return prepareReport(m_template, m_sources, m_variables);
+    return prepareReport(m_template, m_sources, allVariables());
 }
 
 void Report::exportPdf(const QString &path)
@@ -45,7 +45,7 @@ void Report::exportPdf(const QString &path)
 
 int Report::appendTo(PdfBook &book)
 {
-    return streamReport(m_template, m_sources, m_variables, [&book](PreparedPage &&page) { book.addPage(page); });
+    return streamReport(m_template, m_sources, allVariables(), [&book](PreparedPage &&page) { book.addPage(page); });
 }
 
 PreparedReport Report::prepareWithLayout(const QPageLayout *layout)
@@ -78,7 +78,7 @@ void Report::showReport(bool clearLastReport, QWidget *parent)
     preview.setWindowTitle(title());
     // Laid out into the window: a statement of any length shows its first page at once.
     preview.layOut([this](const PageSink &sink, int *knownTotal) {
-        return streamReport(m_template, m_sources, m_variables, sink, knownTotal);
+        return streamReport(m_template, m_sources, allVariables(), sink, knownTotal);
     });
     ui::execModal(&preview);
     if (preview.failure())
@@ -101,7 +101,13 @@ void Report::designReport(bool modal, bool mdiChild, QWidget *parent)
 {
     Q_UNUSED(modal);
     Q_UNUSED(mdiChild);
-    DesignerWindow designer(m_template, m_sources, parent);
+    // Text variables only: a picture's bytes are no text to place.
+    QStringList variables;
+    for (auto it = m_standing.cbegin(); it != m_standing.cend(); ++it) {
+        if (it.value().typeId() != QMetaType::QByteArray)
+            variables.append(it.key());
+    }
+    DesignerWindow designer(m_template, m_sources, parent, variables);
     ui::execModal(&designer);
 }
 

@@ -35,6 +35,10 @@ public:
     QString title() const;
     // A value the template reads by name ([Devir]); loading a template clears them.
     void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
+    // Values every template may read, kept across loads (the business's own details); a value
+    // set by setVariable under the same name wins.
+    void setStandingVariables(const QVariantMap &variables) { m_standing = variables; }
+    QVariantMap standingVariables() const { return m_standing; }
 
     PreparedReport prepare();
     // Lays the report out straight into a PDF, page by page: the memory of one page at any length.
@@ -51,10 +55,17 @@ public:
 
 private:
     PreparedReport prepareWithLayout(const QPageLayout *layout);
+    QVariantMap allVariables() const
+    {
+        QVariantMap all = m_standing;
+        all.insert(m_variables);
+        return all;
+    }
 
     Template m_template;
     QString m_subject;
     QVariantMap m_variables;
+    QVariantMap m_standing;
     QList<DataSource *> m_sources;
     PreparedReport m_last;
 };

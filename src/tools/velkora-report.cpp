@@ -65,6 +65,7 @@ int run(const QCommandLineParser &parser)
     dm->IBDatabase->setDatabaseName(book);
     dm->IBDatabase->connect();
     dm->IBTransaction->start();
+    dm->loadCompany();
     dm->Q_Cari->setSelectSql(data::accountList());
     dm->Q_CariHareket->setSelectSql(data::accountVouchers());
     dm->Q_Cari->open();

@@ -1,6 +1,10 @@
 #include <testdb.h>
 
 #include <data/Degiskenler.h>
+#include <data/company.h>
+#include <database.h>
+#include <fb/connection.h>
+#include <fb/error.h>
 #include <data/u_dm.h>
 #include <fb/statement.h>
 
@@ -24,6 +28,33 @@ private slots:
     {
         m_dm.reset();
         m_dir.reset();
+    }
+
+    // A book another program made has no place for the business's details: they read empty and
+    // saving them says which command adds it; after the upgrade they are kept.
+    void companyDetailsNeedTheUpgrade()
+    {
+        fb::Connection legacy;
+        legacy.setDatabaseName(testing::legacyDatabase(m_dir->path()));
+        legacy.ensureTransaction();
+        data::Company company = data::readCompany(legacy);
+        QVERIFY(company.text.isEmpty() && company.logo.isEmpty());
+        company.text.insert(QStringLiteral("UNVAN"), QStringLiteral("ÇAĞ LTD."));
+        try {
+            data::writeCompany(legacy, company);
+            QFAIL("written without the table");
+        } catch (const fb::Error &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("velkora-mkdb --upgrade")), qPrintable(error.message()));
+        }
+        schema::upgrade(legacy);
+        company.logo = QByteArray("\x89PNG\r\n", 6);
+        data::writeCompany(legacy, company);
+        legacy.commitRetaining();
+        const data::Company read = data::readCompany(legacy);
+        QCOMPARE(read.text.value(QStringLiteral("UNVAN")), QStringLiteral("ÇAĞ LTD."));
+        QCOMPARE(read.text.value(QStringLiteral("VERGI_NO")), QString());
+        QCOMPARE(read.logo, company.logo);
+        QCOMPARE(data::companyVariables(read).value(QStringLiteral("Firma.Unvan")).toString(), QStringLiteral("ÇAĞ LTD."));
     }
 
     void nothingRunsAtCreation()

@@ -84,7 +84,12 @@ QString band(const QString &tag, const QString &name, double top, double height,
 struct Evaluator : report::EvalContext
 {
     QVariant field(const QString &, const QString &name) override { return name == QLatin1String("X") ? QVariant(2.5) : QVariant(); }
-    QVariant variable(const QString &name) override { return name == QLatin1String("Page#") ? QVariant(3) : QVariant(); }
+    QVariant variable(const QString &name) override
+    {
+        if (name == QLatin1String("Firma.Unvan"))
+            return QStringLiteral("ÖRNEK A.Ş.");
+        return name == QLatin1String("Page#") ? QVariant(3) : QVariant();
+    }
     QVariant aggregate(const report::Node &) override { return {}; }
 };
 
@@ -146,6 +151,8 @@ private slots:
         QTest::newRow("FormatFloat") << "FormatFloat('#,##0.00', -1234.5)" << "-1.234,50";
         QTest::newRow("ABS") << "ABS(-7)" << "7";
         QTest::newRow("missing field is empty") << "ds_9.\"NOPE\"" << "";
+        QTest::newRow("dotted variable") << "Firma.Unvan + ' / ' + <Page#>" << "ÖRNEK A.Ş. / 3";
+        QTest::newRow("dotted variable in brackets") << "<Firma.Unvan>" << "ÖRNEK A.Ş.";
     }
 
     void expressions()
@@ -253,6 +260,26 @@ private slots:
             QVERIFY(QString::fromUtf8(error.what()).contains(QStringLiteral("bozuk")));
         }
         QVERIFY(rpt.tpl().isEmpty());
+    }
+
+    // Values every template may read ([Firma.Unvan]) stay across loads; a report's own value of
+    // the same name wins until the next load; one never given prints empty.
+    void standingVariablesStayAcrossLoads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.fr3"));
+        report::Template tpl;
+        tpl.loadXml(templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 30,
+                                     memo(QStringLiteral("M"), 0, 600, QStringLiteral("[Firma.Unvan]|[Firma.VergiNo]|[Firma.Yok]|")))));
+        tpl.save(path);
+        report::Report rep;
+        rep.setStandingVariables({{QStringLiteral("Firma.Unvan"), QStringLiteral("ÖRNEK A.Ş.")},
+                                  {QStringLiteral("Firma.VergiNo"), QStringLiteral("123")}});
+        QVERIFY(rep.loadFromFile(path));
+        rep.setVariable(QStringLiteral("Firma.VergiNo"), QStringLiteral("456"));
+        QCOMPARE(rep.prepare().pageText(0).trimmed(), QStringLiteral("ÖRNEK A.Ş.|456||"));
+        QVERIFY(rep.loadFromFile(path));
+        QCOMPARE(rep.prepare().pageText(0).trimmed(), QStringLiteral("ÖRNEK A.Ş.|123||"));
     }
 
     void bandsMoveWholeToTheNextPageAndTotalsCarry()

@@ -4,9 +4,11 @@
 
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
+#include <data/company.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
+#include <params/u_F_Firma.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
 #include <db/field.h>
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
@@ -114,6 +118,84 @@ private slots:
         QCOMPARE(dm->Q_Cari->currentRow(), row);
         QCOMPARE(dm->dataset2->dataSet(), dm->Q_CariHareket);
         QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
+    // The business's own details, typed once in "Firma Bilgileri", head the statement and the list;
+    // before that the shipped templates print no sample company. A logo that is no image is refused.
+    void businessDetailsHeadTheShippedTemplates()
+    {
+        const auto statementText = [&]() -> QString {
+            TL_Cari list(nullptr);
+            if (!dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc))
+                return QStringLiteral("<account not found>");
+            QString text;
+            ui::queueModalHandler([&](QDialog *window) {
+                text = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+                window->close();
+            });
+            list.ToolButton18->click();
+            return text;
+        };
+        const QString before = statementText();
+        QVERIFY2(!before.contains(QStringLiteral("ÖRNEK")) && !before.contains(QStringLiteral("1234567890")), qPrintable(before));
+
+        QTemporaryDir dir;
+        const QString notImage = dir.filePath(QStringLiteral("logo.png"));
+        QFile bad(notImage);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("resim değil");
+        bad.close();
+        const QString image = dir.filePath(QStringLiteral("gercek.png"));
+        QImage pixels(40, 20, QImage::Format_RGB32);
+        pixels.fill(Qt::darkCyan);
+        QVERIFY(pixels.save(image));
+        {
+            TF_Firma window(nullptr);
+            testing::type(window.editors.at(0), QStringLiteral("ŞİMŞEK GIDA A.Ş."));
+            testing::type(window.editors.at(4), QStringLiteral("1112223334"));
+            m_app->dialogs().fileNames = {notImage, image};
+            window.chooseLogoButton->click();
+            QVERIFY2(m_app->dialogs().shown.last().contains(QStringLiteral("okunamadı")), qPrintable(m_app->dialogs().shown.last()));
+            window.chooseLogoButton->click();
+            QVERIFY(window.removeLogoButton->isEnabled());
+            window.saveButton->click();
+            QVERIFY(m_app->dialogs().errors.isEmpty());
+        }
+        const data::Company saved = data::readCompany(*dm->IBDatabase);
+        QCOMPARE(saved.text.value(QStringLiteral("UNVAN")), QStringLiteral("ŞİMŞEK GIDA A.Ş."));
+        QVERIFY(QImage::fromData(saved.logo).size() == QSize(40, 20));
+        const QString after = statementText();
+        QVERIFY2(after.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")) && after.contains(QStringLiteral("Vergi No: 1112223334")),
+                 qPrintable(after));
+        Tr_CariListe report(nullptr);
+        QString listText;
+        ui::queueModalHandler([&](QDialog *window) {
+            listText = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+            window->close();
+        });
+        report.cxButton1->click();
+        QVERIFY2(listText.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")), qPrintable(listText));
+
+        // The designer offers them beside the fields; a double click places one.
+        TL_Cari list(nullptr);
+        QString placed;
+        QStringList offered;
+        ui::queueModalHandler([&](QDialog *window) {
+            auto *designer = qobject_cast<report::DesignerWindow *>(window);
+            const QList<QTreeWidgetItem *> groups = designer->fieldList()->findItems(QStringLiteral("Firma"), Qt::MatchExactly);
+            if (groups.size() == 1) {
+                for (int i = 0; i < groups.first()->childCount(); ++i)
+                    offered << groups.first()->child(i)->text(0);
+                emit designer->fieldList()->itemDoubleClicked(groups.first()->child(0), 0);
+                placed = designer->selected().attribute(QStringLiteral("Text"));
+            }
+            designer->close();
+        });
+        list.ToolButton27->click();
+        QVERIFY2(offered.contains(QStringLiteral("Unvan")) && offered.contains(QStringLiteral("VergiNo"))
+                     && !offered.contains(QStringLiteral("Logo")),
+                 qPrintable(offered.join(u',')));
+        QVERIFY(placed.startsWith(QStringLiteral("[Firma.")));
     }
 
     // A book kept by another program: BT padded with blanks, balances without sign, the side in
