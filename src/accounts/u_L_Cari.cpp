@@ -109,6 +109,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     // Added: the statement of a period, with the balance brought forward.
     periodStatementButton = addButton(ToolBar1, QStringLiteral("Dönem"), QStringLiteral("view-calendar"), 0);
     batchStatementButton = addButton(ToolBar1, QStringLiteral("Toplu Ekstre"), QStringLiteral("document-multiple"), 0);
+    letterButton = addButton(ToolBar1, QStringLiteral("Mutabakat"), QStringLiteral("mail-mark-task"), 0);
     ToolButton27 = addButton(ToolBar1, QStringLiteral("Dizayn"), QStringLiteral("document-properties"), 0);
     ToolBar1->addSeparator();
     ToolButton28 = addButton(ToolBar1, QStringLiteral("İlk"), QStringLiteral("go-first"), 0);
@@ -227,6 +228,7 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton3, &TL_Cari::ToolButton3Click},   {ToolButton4, &TL_Cari::ToolButton4Click},
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
         {periodStatementButton, &TL_Cari::periodStatementClick}, {batchStatementButton, &TL_Cari::batchStatementClick},
+        {letterButton, &TL_Cari::letterClick},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
         {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
@@ -405,6 +407,14 @@ void TL_Cari::periodStatementClick()
     if (!askStatementPeriod(this, m_period))
         return;
     m_statement->prepare(m_period);
+    dm->Report->showReport(true, this);
+}
+
+void TL_Cari::letterClick()
+{
+    if (dm->Q_Cari->isEmpty() || !askLetterDate(this, m_letterDate))
+        return;
+    prepareLetter(m_letterDate);
     dm->Report->showReport(true, this);
 }
 

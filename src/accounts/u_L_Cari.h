@@ -2,6 +2,7 @@
 
 #include <data/voucherkinds.h>
 
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 
@@ -38,6 +39,8 @@ public:
     void ToolButton18Click();
     void ToolButton27Click();
     void periodStatementClick();
+    // "Mutabakat": the balance confirmation letter of the current account at a date, previewed.
+    void letterClick();
     void batchStatementClick();
     void ToolButton28Click();
     void ToolButton29Click();
@@ -68,6 +71,7 @@ public:
     QToolButton *ToolButton18;
     QToolButton *ToolButton27;
     QToolButton *periodStatementButton;
+    QToolButton *letterButton;
     QToolButton *batchStatementButton;
     QToolButton *ToolButton28;
     QToolButton *ToolButton29;
@@ -112,6 +116,7 @@ private:
     bool m_upperCase = false;
     StatementSource *m_statement;
     StatementPeriod m_period;
+    QDate m_letterDate;
     BatchOptions m_batch;
 };
 

@@ -368,6 +368,10 @@ QVariant call(const Node &node, EvalContext &context)
         need(2);
         return formatNumberWith(toNumber(args.at(1)), args.at(0).toString());
     }
+    if (f == QLatin1String("YAZIYLA")) {
+        need(1);
+        return amountInWords(toNumber(args.at(0)));
+    }
     if (f == QLatin1String("FORMATDATETIME")) {
         need(2);
         return formatDateWith(args.at(1).toDateTime(), args.at(0).toString());

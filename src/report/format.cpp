@@ -1,6 +1,9 @@
 #include "format.h"
 
+#include <cmath>
+
 #include <QDateTime>
+#include <QStringList>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -160,6 +163,61 @@ QString formatValue(const QVariant &value, const DisplayFormat &format)
     if (type == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return value.toString();
+}
+
+namespace {
+
+// 1 to 999 in words; 100 is "yüz", never "bir yüz".
+QString belowThousand(int n)
+{
+    static const char *const ones[] = {"", "bir", "iki", "üç", "dört", "beş", "altı", "yedi", "sekiz", "dokuz"};
+    static const char *const tens[] = {"", "on", "yirmi", "otuz", "kırk", "elli", "altmış", "yetmiş", "seksen", "doksan"};
+    QStringList words;
+    if (n >= 100) {
+        if (n / 100 > 1)
+            words << QString::fromUtf8(ones[n / 100]);
+        words << QStringLiteral("yüz");
+    }
+    if (n % 100 >= 10)
+        words << QString::fromUtf8(tens[(n % 100) / 10]);
+    if (n % 10)
+        words << QString::fromUtf8(ones[n % 10]);
+    return words.join(u' ');
+}
+
+QString wholeInWords(qint64 n)
+{
+    if (n == 0)
+        return QStringLiteral("sıfır");
+    static const char *const scales[] = {"", "bin", "milyon", "milyar", "trilyon", "katrilyon", "kentilyon"};
+    QStringList groups;
+    for (int scale = 0; n > 0; ++scale, n /= 1000) {
+        const int group = int(n % 1000);
+        if (group == 0)
+            continue;
+        QString words = scale == 1 && group == 1 ? QString() : belowThousand(group);  // "bin", not "bir bin"
+        if (scale > 0)
+            words += (words.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromUtf8(scales[scale]);
+        groups.prepend(words);
+    }
+    return groups.join(u' ');
+}
+
+}
+
+QString amountInWords(double amount)
+{
+    if (!std::isfinite(amount))
+        return {};
+    const qint64 kurus = qRound64(std::abs(amount) * 100.0);
+    const qint64 lira = kurus / 100;
+    const int cents = int(kurus % 100);
+    if (lira == 0 && cents > 0)
+        return belowThousand(cents) + QStringLiteral(" kuruş");
+    QString words = wholeInWords(lira) + QStringLiteral(" Türk lirası");
+    if (cents > 0)
+        words += u' ' + belowThousand(cents) + QStringLiteral(" kuruş");
+    return words;
 }
 
 }

@@ -19,6 +19,11 @@ QString formatValue(const QVariant &value, const DisplayFormat &format);
 QString formatNumberWith(double value, const QString &format);
 // Day-month-year tokens: dd, mm (month), yyyy, hh, nn (minutes), ss.
 QString formatDateWith(const QDateTime &value, const QString &format);
+// An amount written out in Turkish as on documents: "bir milyon iki yüz otuz dört bin beş yüz
+// altmış yedi Türk lirası seksen dokuz kuruş". Rounded to the kuruş; the sign is left to the
+// caller (a side is said in words). Kuruş left out when none; lira left out when only kuruş.
+// Templates call it as YAZIYLA(x).
+QString amountInWords(double amount);
 // The Qt date format for a Delphi one.
 QString qtDateFormat(const QString &format);
 

@@ -1,6 +1,7 @@
 #include "statement.h"
 
 #include <data/Degiskenler.h>
+#include <data/letters.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/query.h>
@@ -92,6 +93,36 @@ bool execWithButtons(QDialog &dialog, QFormLayout *form, const QString &okText)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     return ui::execModal(&dialog) == QDialog::Accepted;
+}
+
+void prepareLetter(const QDate &date, const QString &templatePath)
+{
+    dm->dataset1->setDataSet(dm->Q_Cari);
+    const double balance = data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date);
+    ScratchText1 = templatePath.isEmpty() ? ui::appFolder() + QStringLiteral("/rapor/Mutabakat.fr3") : templatePath;
+    dm->Report->loadFromFile(ScratchText1, false);
+    dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());
+    const QVariantMap variables = data::letterVariables(date, balance);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        dm->Report->setVariable(it.key(), it.value());
+}
+
+bool askLetterDate(QWidget *parent, QDate &date)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("MutabakatTarihi"));
+    dialog.setWindowTitle(QStringLiteral("Mutabakat Mektubu"));
+    auto *form = new QFormLayout(&dialog);
+    const QDate today = QDate::currentDate();
+    auto *edit = new QDateEdit(date.isValid() ? date : QDate(today.year(), today.month(), 1).addDays(-1), &dialog);
+    edit->setObjectName(QStringLiteral("date"));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    form->addRow(QStringLiteral("Bakiye tarihi"), edit);
+    if (!execWithButtons(dialog, form, QStringLiteral("Mektup")))
+        return false;
+    date = edit->date();
+    return true;
 }
 
 bool askStatementPeriod(QWidget *parent, StatementPeriod &period)

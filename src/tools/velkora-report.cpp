@@ -1,5 +1,6 @@
 // velkora-report: a statement, the statements of every account, or the account list, rendered to
 // PDF from the command line exactly as the preview shows it (for scheduled runs).
+#include <data/letters.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <fb/client.h>
@@ -15,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,12 +54,16 @@ int run(const QCommandLineParser &parser)
 
     const bool one = parser.isSet(QStringLiteral("account"));
     const bool all = parser.isSet(QStringLiteral("all"));
+    const bool letter = parser.isSet(QStringLiteral("date"));
     if (one && all)
         throw fb::Error(QStringLiteral("--account ile --all birlikte verilemez."));
-    if (statementTemplate && !one && !all)
+    if (letter && !one && !all)
+        throw fb::Error(QStringLiteral("--date ile mektubun hangi cari için olduğunu --account KOD ile ya da bakiyesi olan "
+                                       "bütün cariler için --all ile verin."));
+    if (!letter && statementTemplate && !one && !all)
         throw fb::Error(QStringLiteral("%1 bir cari ekstresi şablonu: hangi carinin ekstresi olduğunu --account KOD ile "
                                        "ya da bütün cariler için --all ile verin.").arg(templatePath));
-    if (!statementTemplate && (one || all))
+    if (!letter && !statementTemplate && (one || all))
         throw fb::Error(QStringLiteral("%1 bir liste şablonu (cari hareketlerini okumuyor): --account ve --all yalnız "
                                        "ekstre şablonuyla verilir.").arg(templatePath));
 
@@ -70,6 +76,30 @@ int run(const QCommandLineParser &parser)
     dm->Q_CariHareket->setSelectSql(data::accountVouchers());
     dm->Q_Cari->open();
 
+    if (letter) {
+        // Balance confirmation letters at a date: one account's, or every account whose balance
+        // then is not zero, in one PDF.
+        const QDate date = parseDate(parser.value(QStringLiteral("date")));
+        const QString code = parser.value(QStringLiteral("account"));
+        if (one && !dm->Q_Cari->locate(QStringLiteral("CARI_KODU"), code))
+            throw fb::Error(QStringLiteral("\"%1\" kodlu etkin bir cari yok.").arg(code));
+        const int first = one ? dm->Q_Cari->currentRow() : 0;
+        const int end = one ? first + 1 : dm->Q_Cari->recordCount();
+        report::PdfBook pdf(output, QStringLiteral("Cari Hesap Mutabakat Mektupları - ") + date.toString(QStringLiteral("dd.MM.yyyy")));
+        int written = 0;
+        for (int row = first; row < end; ++row) {
+            dm->Q_Cari->moveTo(row);
+            if (all && std::abs(data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date)) < 0.005)
+                continue;
+            prepareLetter(date, templatePath);
+            dm->Report->appendTo(pdf);
+            ++written;
+        }
+        if (!pdf.finish())
+            throw fb::Error(QStringLiteral("%1 tarihinde bakiyesi olan cari yok; PDF yazılmadı.").arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
+        std::printf("%d mektup: %s\n", written, qPrintable(output));
+        return 0;
+    }
 
     StatementSource source(nullptr);
     source.setTemplate(templatePath);
@@ -117,6 +147,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("all"), QStringLiteral("Bütün etkin carilerin ekstreleri, tek PDF'te.")});
     parser.addOption({QStringLiteral("from"), QStringLiteral("Dönemin başı (gg.aa.yyyy)."), QStringLiteral("tarih")});
     parser.addOption({QStringLiteral("to"), QStringLiteral("Dönemin sonu (gg.aa.yyyy)."), QStringLiteral("tarih")});
+    parser.addOption({QStringLiteral("date"),
+                      QStringLiteral("Mutabakat mektubu (rapor/Mutabakat.fr3) bu tarihteki bakiyeyle; --account ya da --all "
+                                     "(bakiyesi sıfır olmayan bütün cariler) ile."),
+                      QStringLiteral("tarih")});
     parser.addOption({QStringLiteral("o"), QStringLiteral("Yazılacak PDF."), QStringLiteral("dosya")});
     parser.process(app);
     int result = 1;

@@ -14,7 +14,7 @@ deb=$(ls "$out"/velkora_*.deb) || fail "no package made"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/velkora ./usr/bin/velkora-mkdb ./usr/bin/velkora-report \
-         ./usr/share/velkora/rapor/CariExtre.fr3 ./usr/share/velkora/rapor/CariListe.fr3 \
+         ./usr/share/velkora/rapor/CariExtre.fr3 ./usr/share/velkora/rapor/CariListe.fr3 ./usr/share/velkora/rapor/Mutabakat.fr3 \
          ./usr/share/applications/org.velkora.Velkora.desktop ./usr/share/metainfo/org.velkora.Velkora.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/velkora.png ./usr/share/icons/hicolor/256x256/apps/velkora.png \
          ./usr/share/icons/hicolor/scalable/apps/velkora.svg; do
@@ -23,7 +23,7 @@ done
 
 [ "$(dpkg-deb -f "$deb" Package)" = velkora ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libfbclient2 firebird3.0-server-core libqt6widgets6 libqt6printsupport6 libqt6xml6 libxlsxwriter \
+for p in libfbclient2 firebird3.0-server-core libqt6widgets6 libqt6network6 libqt6printsupport6 libqt6xml6 libxlsxwriter \
          qt6-qpa-plugins fonts-liberation2 oxygen-icon-theme; do
     grep -q "$p" <<< "$depends" || fail "Depends lacks $p: $depends"
 done

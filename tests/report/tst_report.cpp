@@ -151,6 +151,7 @@ private slots:
         QTest::newRow("FormatFloat") << "FormatFloat('#,##0.00', -1234.5)" << "-1.234,50";
         QTest::newRow("ABS") << "ABS(-7)" << "7";
         QTest::newRow("missing field is empty") << "ds_9.\"NOPE\"" << "";
+        QTest::newRow("amount in words") << "YAZIYLA(1001.5)" << "bin bir Türk lirası elli kuruş";
         QTest::newRow("dotted variable") << "Firma.Unvan + ' / ' + <Page#>" << "ÖRNEK A.Ş. / 3";
         QTest::newRow("dotted variable in brackets") << "<Firma.Unvan>" << "ÖRNEK A.Ş.";
     }
@@ -161,6 +162,34 @@ private slots:
         QFETCH(QString, text);
         Evaluator context;
         QCOMPARE(report::formatValue(report::evaluate(*report::parseExpression(expression), context), {}), text);
+    }
+
+    void amountInWords_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("0") << 0.0 << "sıfır Türk lirası";
+        QTest::newRow("1") << 1.0 << "bir Türk lirası";
+        QTest::newRow("10") << 10.0 << "on Türk lirası";
+        QTest::newRow("11") << 11.0 << "on bir Türk lirası";
+        QTest::newRow("100") << 100.0 << "yüz Türk lirası";
+        QTest::newRow("101") << 101.0 << "yüz bir Türk lirası";
+        QTest::newRow("1.000") << 1000.0 << "bin Türk lirası";
+        QTest::newRow("1.001") << 1001.0 << "bin bir Türk lirası";
+        QTest::newRow("2.000") << 2000.0 << "iki bin Türk lirası";
+        QTest::newRow("1.000.000") << 1000000.0 << "bir milyon Türk lirası";
+        QTest::newRow("100.001.000") << 100001000.0 << "yüz milyon bin Türk lirası";
+        QTest::newRow("1.234.567,89") << 1234567.89 << "bir milyon iki yüz otuz dört bin beş yüz altmış yedi Türk lirası seksen dokuz kuruş";
+        QTest::newRow("negative") << -250.5 << "iki yüz elli Türk lirası elli kuruş";
+        QTest::newRow("kuruş only") << 0.05 << "beş kuruş";
+        QTest::newRow("rounded to a lira") << 0.999 << "bir Türk lirası";
+    }
+
+    void amountInWords()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, words);
+        QCOMPARE(report::amountInWords(amount), words);
     }
 
     void brokenExpressionIsRefused()

@@ -5,6 +5,7 @@
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
 #include <data/company.h>
+#include <data/letters.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
@@ -41,7 +42,7 @@ namespace {
 void copyTemplates(const QString &folder)
 {
     QDir(folder).mkpath(QStringLiteral("rapor"));
-    for (const char *name : {"CariExtre.fr3", "CariListe.fr3"})
+    for (const char *name : {"CariExtre.fr3", "CariListe.fr3", "Mutabakat.fr3"})
         QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/") + QString::fromLatin1(name),
                     folder + QStringLiteral("/rapor/") + QString::fromLatin1(name));
 }
@@ -196,6 +197,77 @@ private slots:
                      && !offered.contains(QStringLiteral("Logo")),
                  qPrintable(offered.join(u',')));
         QVERIFY(placed.startsWith(QStringLiteral("[Firma.")));
+    }
+
+    // The balance at the end of a day: vouchers at its first and last second count, one at the
+    // next midnight does not, deleted vouchers never; an account without vouchers is closed.
+    void balanceAtADate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("the day before") << QDate(2026, 5, 30) << 0.0;
+        QTest::newRow("the day") << QDate(2026, 5, 31) << 130.0;
+        QTest::newRow("the next day") << QDate(2026, 6, 1) << 30.0;
+        QTest::newRow("much later") << QDate(2030, 1, 1) << 30.0;
+    }
+
+    void balanceAtADate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(double, balance);
+        const int account = m_app->addAccount(QStringLiteral("C9"), QStringLiteral("SINIR HESAP"));
+        const auto voucher = [&](const char *when, double debit, double credit, int active) {
+            m_app->exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, TARIH, AKTIFLIK) VALUES "
+                                       "(GEN_ID(CARI_HAREKET_SN_GEN, 1), %1, %2, %3, '%4', '%5', %6)")
+                            .arg(account)
+                            .arg(debit > 0 ? QString::number(debit) : QStringLiteral("NULL"),
+                                 credit > 0 ? QString::number(credit) : QStringLiteral("NULL"),
+                                 debit > 0 ? QStringLiteral("1") : QStringLiteral("2"), QString::fromLatin1(when))
+                            .arg(active));
+        };
+        voucher("2026-05-31 00:00:00", 100, 0, 1);
+        voucher("2026-05-31 23:59:59", 30, 0, 1);
+        voucher("2026-05-31 12:00:00", 999, 0, 2);  // deleted
+        voucher("2026-06-01 00:00:00", 0, 100, 1);
+        QCOMPARE(data::balanceAt(*dm->IBDatabase, account, date), balance);
+        QCOMPARE(data::balanceAt(*dm->IBDatabase, m_app->addAccount(QStringLiteral("C10"), QStringLiteral("BOŞ")), date), 0.0);
+    }
+
+    // "Mutabakat" from the list: the letter of the current account at the date asked, with our
+    // details, the counterparty's, the balance with its side and in words, and the reply part.
+    void balanceLetterOfTheCurrentAccount()
+    {
+        data::Company company;
+        company.text.insert(QStringLiteral("UNVAN"), QStringLiteral("ŞİMŞEK GIDA A.Ş."));
+        data::writeCompany(*dm->IBDatabase, company);
+        dm->IBDatabase->commitRetaining();
+        dm->loadCompany();
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        const auto letterAt = [&](const QDate &date) {
+            QString text;
+            ui::queueModalHandler([&](QDialog *window) {
+                window->findChild<QDateEdit *>(QStringLiteral("date"))->setDate(date);
+                window->accept();
+            });
+            ui::queueModalHandler([&](QDialog *window) {
+                const report::PreparedReport &pages = qobject_cast<report::PreviewWindow *>(window)->report();
+                text = pages.pageCount() > 0 ? pages.pageText(0) : m_app->dialogs().errors.join(u'\n');
+                window->close();
+            });
+            list.letterButton->click();
+            return text;
+        };
+        const QString february = letterAt(QDate(2026, 2, 11));
+        for (const QString &expected : {QStringLiteral("ŞİMŞEK GIDA A.Ş."), QStringLiteral("CARİ HESAP MUTABAKAT MEKTUBU"),
+                                        QStringLiteral("Sayın ABC GIDA"), QStringLiteral("9876543210"),
+                                        QStringLiteral("11.02.2026 tarihi itibarıyla kayıtlarımıza göre cari hesabınız 1.000,50 TL borçlu bakiye vermektedir."),
+                                        QStringLiteral("Yalnız: bin Türk lirası elli kuruş."), QStringLiteral("bir ay içinde"),
+                                        QStringLiteral("ile mutabıkız.")})
+            QVERIFY2(february.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + february));
+        QVERIFY2(letterAt(QDate(2026, 1, 10)).contains(QStringLiteral("1.500,50 TL borçlu")), "");
+        QVERIFY(letterAt(QDate(2025, 12, 31)).contains(QStringLiteral("0,00 TL ile kapalıdır")));
+        QVERIFY(m_app->dialogs().errors.isEmpty());
     }
 
     // A book kept by another program: BT padded with blanks, balances without sign, the side in
@@ -534,6 +606,21 @@ private slots:
             QVERIFY2(errors.contains(reason), qPrintable(errors));
             QVERIFY(!QFile::exists(wrong));
         }
+
+        // Balance letters at a date: one account's; with --all only the accounts with a balance
+        // then (K2 has none); none at all writes nothing.
+        const QString mutabakat = QStringLiteral(VELKORA_SOURCE_DIR "/rapor/Mutabakat.fr3");
+        const QString letter = m_app->folder() + QStringLiteral("/mektup.pdf");
+        QCOMPARE(run({QStringLiteral("--template"), mutabakat, QStringLiteral("--date"), QStringLiteral("31.01.2026"),
+                      QStringLiteral("--account"), QStringLiteral("K1"), QStringLiteral("-o"), letter}), 0);
+        QVERIFY2(pdfText(letter).contains(QStringLiteral("250,00 TL borçlu bakiye")), qPrintable(pdfText(letter)));
+        QCOMPARE(run({QStringLiteral("--template"), mutabakat, QStringLiteral("--date"), QStringLiteral("31.12.2026"),
+                      QStringLiteral("--all"), QStringLiteral("-o"), letter}), 0);
+        QCOMPARE(int(pdfText(letter).count(QStringLiteral("CARİ HESAP MUTABAKAT MEKTUBU"))), 1);
+        QVERIFY(pdfText(letter).contains(QStringLiteral("210,00 TL borçlu")));
+        QCOMPARE(run({QStringLiteral("--template"), mutabakat, QStringLiteral("--date"), QStringLiteral("31.12.2025"),
+                      QStringLiteral("--all"), QStringLiteral("-o"), wrong}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("bakiyesi olan cari yok")) && !QFile::exists(wrong), qPrintable(errors));
     }
 
     void shippedTemplatesPrintToPdf()
