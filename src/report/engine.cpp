@@ -418,7 +418,7 @@ private:
             }
             case ObjectKind::Picture:
                 o.itemKind = Item::Kind::Image;
-                o.image = picture(obj);
+                o.image = boundPicture(obj);
                 break;
             case ObjectKind::Other:
                 break;
@@ -553,6 +553,18 @@ private:
             page.items.append(item);
         }
         m_y += h;
+    }
+
+    // A picture bound to a variable (Variable="Firma.Logo": the image's bytes) shows that image, or
+    // nothing when it is empty or no image; any other shows what the template holds.
+    QImage boundPicture(const QDomElement &obj) const
+    {
+        const QString variable = obj.attribute(QStringLiteral("Variable"));
+        if (variable.isEmpty())
+            return picture(obj);
+        QImage image;
+        image.loadFromData(m_variables.value(variable.toUpper()).toByteArray());
+        return image;
     }
 
     static QImage picture(const QDomElement &obj)

@@ -9,6 +9,8 @@
 #include <ui/modal.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -309,6 +311,34 @@ private slots:
         QCOMPARE(rep.prepare().pageText(0).trimmed(), QStringLiteral("ÖRNEK A.Ş.|456||"));
         QVERIFY(rep.loadFromFile(path));
         QCOMPARE(rep.prepare().pageText(0).trimmed(), QStringLiteral("ÖRNEK A.Ş.|123||"));
+    }
+
+    // A picture bound to a variable shows the image it holds (the business's logo); none or bytes
+    // that are no image leave it empty.
+    void pictureBoundToAVariable()
+    {
+        QImage logo(80, 40, QImage::Format_RGB32);
+        logo.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        report::Report rep;
+        rep.tpl().loadXml(templateXml(band(QStringLiteral("TfrxReportTitle"), QStringLiteral("T"), 0, 60,
+                                           QStringLiteral("<TfrxPictureView Name=\"P\" Left=\"0\" Top=\"0\" Width=\"100\" "
+                                                          "Height=\"50\" Variable=\"Firma.Logo\"/>"))));
+        const auto shown = [&](const QVariant &bytes) {
+            rep.setStandingVariables({{QStringLiteral("Firma.Logo"), bytes}});
+            const report::PreparedReport prepared = rep.prepare();
+            for (const report::Item &item : prepared.pages.first().items) {
+                if (item.kind == report::Item::Kind::Image)
+                    return item.image.size();
+            }
+            return QSize(-1, -1);
+        };
+        QCOMPARE(shown(png), QSize(80, 40));
+        QVERIFY(shown(QByteArray("resim değil")).isEmpty());
+        QVERIFY(shown(QVariant()).isEmpty());
     }
 
     void bandsMoveWholeToTheNextPageAndTotalsCarry()
