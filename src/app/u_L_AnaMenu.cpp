@@ -92,8 +92,6 @@ TL_AnaMenu::TL_AnaMenu()
     ToolButton6 = addButton(QStringLiteral("İşlem Parametreleri"), QStringLiteral("configure"));
     ToolButton3 = addButton(QStringLiteral("Rapor"), QStringLiteral("document-print"));
     ToolButton5 = addButton(QStringLiteral("Ayarlar"), QStringLiteral("preferences-system"));
-    usersButton = addButton(QStringLiteral("Kullanıcılar"), QStringLiteral("system-users"));
-    usersButton->setObjectName(QStringLiteral("usersButton"));
     ToolButton7 = addButton(QStringLiteral("Yardım"), QStringLiteral("help-about"));
     ToolButton4 = addButton(QStringLiteral("Çıkış"), QStringLiteral("application-exit"));
 
@@ -105,6 +103,8 @@ TL_AnaMenu::TL_AnaMenu()
     restoreAction = backupMenu->addAction(QStringLiteral("Geri Yükle"));
     backupButton->setMenu(backupMenu);
     backupButton->setPopupMode(QToolButton::InstantPopup);
+    usersButton = addButton(QStringLiteral("Kullanıcılar"), QStringLiteral("system-users"));
+    usersButton->setObjectName(QStringLiteral("usersButton"));
     companyButton = addButton(QStringLiteral("Firma Bilgileri"), QStringLiteral("go-home"));
     companyButton->setObjectName(QStringLiteral("companyButton"));
 
