@@ -77,6 +77,22 @@ std::optional<int> userId(fb::Connection &connection, const QString &name)
     return find.value(0).toInt();
 }
 
+// Whether the book has the login procedures and the role (an upgraded book).
+bool hasLoginProcedures(fb::Connection &connection)
+{
+    connection.ensureTransaction();
+    return exists(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N"),
+                  QStringLiteral("VELKORA_GIRIS"));
+}
+
+// Asked only of a book that has the procedures.
+bool digestsKept(fb::Connection &connection)
+{
+    fb::Statement kept(&connection, QStringLiteral("SELECT KARMA FROM VELKORA_PAROLA_KARMA"));
+    kept.open();
+    return kept.fetch() && kept.value(0).toInt() == 1;
+}
+
 void commitOrUndo(fb::Connection &connection, const std::function<void()> &work)
 {
     connection.ensureTransaction();
@@ -104,13 +120,6 @@ bool isMember(fb::Connection &connection)
     fb::Statement role(&connection, QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"));
     role.open();
     return role.fetch() && role.value(0).toString() == kRole;
-}
-
-bool hasLoginProcedures(fb::Connection &connection)
-{
-    connection.ensureTransaction();
-    return exists(connection, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :N"),
-                  QStringLiteral("VELKORA_GIRIS"));
 }
 
 std::optional<int> checkPassword(fb::Connection &connection, const QString &name, const QString &password)
@@ -143,11 +152,7 @@ std::optional<int> checkPassword(fb::Connection &connection, const QString &name
 
 bool keepsDigests(fb::Connection &connection)
 {
-    if (!hasLoginProcedures(connection))
-        return false;
-    fb::Statement kept(&connection, QStringLiteral("SELECT KARMA FROM VELKORA_PAROLA_KARMA"));
-    kept.open();
-    return kept.fetch() && kept.value(0).toInt() == 1;
+    return hasLoginProcedures(connection) && digestsKept(connection);
 }
 
 void setPassword(fb::Connection &connection, int userId, const QString &password)
@@ -162,7 +167,7 @@ void setPassword(fb::Connection &connection, int userId, const QString &password
     }
     fb::Statement write(&connection, QStringLiteral("EXECUTE PROCEDURE VELKORA_PAROLA_YAZ(:I, :S, :T, :O, :R)"));
     write.setParameter(QStringLiteral("I"), userId);
-    if (keepsDigests(connection)) {
+    if (digestsKept(connection)) {
         const QString salt = newSalt();
         write.setParameter(QStringLiteral("S"), QString());
         write.setParameter(QStringLiteral("T"), salt);
@@ -221,10 +226,9 @@ void addMember(fb::Connection &admin, const QString &name, const QString &passwo
         throw fb::Error(problem);
     if (!hasLoginProcedures(admin))
         throw fb::Error(QStringLiteral("Bu veritabanında üyelerin rolü yok: önce --upgrade çalıştırın."));
-    if (!keepsDigests(admin))
+    if (!digestsKept(admin))
         throw fb::Error(QStringLiteral("Bu veritabanında şifreler açık tutuluyor; üyeler onları okuyabilirdi. Önce "
                                        "--convert-passwords çalıştırın."));
-    admin.ensureTransaction();
     runUserStatement(admin, QStringLiteral("CREATE OR ALTER USER ") + loginName(name)
                                 + QStringLiteral(" PASSWORD ") + passwordLiteral(password) + QStringLiteral(" USING PLUGIN Srp"));
     commitOrUndo(admin, [&] {
@@ -240,14 +244,13 @@ void removeMember(fb::Connection &admin, const QString &name, bool dropLogin)
 {
     if (const QString problem = memberNameProblem(name); !problem.isEmpty())
         throw fb::Error(problem);
-    admin.ensureTransaction();
     commitOrUndo(admin, [&] {
         // The administrator is no program user: nobody's own removal.
         if (const std::optional<int> id = userId(admin, name))
             removeUser(admin, *id, 0);
         const bool granted = exists(admin, QStringLiteral(
             "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = UPPER(:N) AND RDB$PRIVILEGE = 'M' "
-            "AND RDB$RELATION_NAME = 'VELKORA_KULLANICI'"), name);
+            "AND RDB$RELATION_NAME = '%1'").arg(kRole), name);
         if (granted)
             admin.execute(QStringLiteral("REVOKE %1 FROM USER %2").arg(kRole, loginName(name)));
     });
@@ -268,12 +271,6 @@ QList<User> users(fb::Connection &connection)
     while (all.fetch())
         found.append({all.value(0).toInt(), all.value(1).toString()});
     return found;
-}
-
-int firstUserId(fb::Connection &connection)
-{
-    const QList<User> all = users(connection);
-    return all.isEmpty() ? 0 : all.first().id;
 }
 
 QString userNameProblem(fb::Connection &connection, const QString &name, int exceptId)

@@ -23,9 +23,6 @@ QString digestOf(const QString &password, const QString &saltHex, int rounds);
 // Whether the attachment works as an office member (with the role).
 bool isMember(fb::Connection &connection);
 
-// Whether the book has the login procedures and the role (an upgraded book).
-bool hasLoginProcedures(fb::Connection &connection);
-
 // The ID of the user of that name whose password it is; nothing for a wrong password. The name
 // must exist (the caller says "Kullanıcı tanımsız" before). Runs where a member cannot read the
 // stored values when the book has the procedures; compares KULLANICI.SIFRE otherwise.
@@ -63,7 +60,6 @@ struct User
     QString name;
 };
 QList<User> users(fb::Connection &connection);
-int firstUserId(fb::Connection &connection);
 // Why a user may not have this name (empty, too long, blanks at either end, taken by another
 // user; exceptId is the user being renamed), in Turkish; empty when it may.
 QString userNameProblem(fb::Connection &connection, const QString &name, int exceptId = 0);

@@ -8,6 +8,7 @@
 #include <reports/statement.h>
 
 #include <data/Degiskenler.h>
+#include <data/letters.h>
 #include <data/statements.h>
 #include <data/voucherkinds.h>
 #include <data/u_dm.h>
@@ -414,7 +415,7 @@ void TL_Cari::letterClick()
 {
     if (dm->Q_Cari->isEmpty() || !askLetterDate(this, m_letterDate))
         return;
-    prepareLetter(m_letterDate);
+    prepareLetter(m_letterDate, data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), m_letterDate));
     dm->Report->showReport(true, this);
 }
 

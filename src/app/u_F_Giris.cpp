@@ -10,8 +10,8 @@
 #include <fb/client.h>
 #include <fb/connection.h>
 #include <fb/error.h>
-#include <office.h>
 #include <fb/statement.h>
+#include <office.h>
 #include <ui/appfolder.h>
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
@@ -210,6 +210,17 @@ void TF_Giris::bookChosen(int index)
 {
     if (index < 0)
         return;
+    leaveBook();
+    if (attachesAtLogin(m_books.at(index)))
+        fillRemembered(m_books.at(index));
+    else if (connectBook(m_books.at(index))) {
+        openLoginTables();
+        fillRemembered(m_books.at(index));
+    }
+}
+
+void TF_Giris::leaveBook()
+{
     // Nothing has been written yet: the book left behind keeps nothing of this session.
     dm->Ayar->close();
     dm->T_Kullanici->close();
@@ -217,12 +228,6 @@ void TF_Giris::bookChosen(int index)
         dm->IBDatabase->disconnect();
     } catch (const std::exception &) {
         // A book that went away cannot be left more cleanly; the next one is what matters.
-    }
-    if (attachesAtLogin(m_books.at(index)))
-        fillRemembered(m_books.at(index));
-    else if (connectBook(m_books.at(index))) {
-        openLoginTables();
-        fillRemembered(m_books.at(index));
     }
 }
 
@@ -234,11 +239,7 @@ bool TF_Giris::attachesAtLogin(const QString &book) const
 bool TF_Giris::connectAsTyped(const QString &book)
 {
     fb::Connection *connection = dm->IBDatabase;
-    if (connection->isConnected()) {
-        dm->Ayar->close();
-        dm->T_Kullanici->close();
-        connection->disconnect();
-    }
+    leaveBook();
     ScratchText5 = book;
     connection->setDatabaseName(book);
     connection->setCredentials(cxTextEdit1->text(), cxTextEdit2->text());
@@ -266,11 +267,16 @@ bool TF_Giris::connectBook(const QString &book)
         dm->IBTransaction->start();
         return true;
     } catch (const fb::Error &error) {
-        // One box: the sentence users know, why, and which book; the engine's words folded away.
-        const QString reason = error.reason().isEmpty() ? ui::errorText(error) : error.reason();
-        ui::dialogs().error(this, QStringLiteral("%1: %2\n\n%3").arg(kNoConnection, reason, book), ui::errorDetails(error));
+        tellNoConnection(error, book);
     }
     return false;
+}
+
+void TF_Giris::tellNoConnection(const fb::Error &error, const QString &book)
+{
+    // One box: the sentence users know, why, and which book; the engine's words folded away.
+    const QString reason = error.reason().isEmpty() ? ui::errorText(error) : error.reason();
+    ui::dialogs().error(this, QStringLiteral("%1: %2\n\n%3").arg(kNoConnection, reason, book), ui::errorDetails(error));
 }
 
 void TF_Giris::openLoginTables()
@@ -305,8 +311,7 @@ void TF_Giris::cxButton1Click()
                 ui::dialogs().message(this, QStringLiteral("Kullanıcı adı ya da şifre yanlış: sunucu bu girişi tanımıyor."));
                 return;
             }
-            ui::dialogs().error(this, QStringLiteral("%1: %2\n\n%3").arg(kNoConnection, failed.reason(), book),
-                                ui::errorDetails(failed));
+            tellNoConnection(failed, book);
             return;
         }
         openLoginTables();

@@ -3,6 +3,10 @@
 #include <QDialog>
 #include <QPointer>
 
+namespace fb {
+class Error;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,6 +54,9 @@ protected:
 private:
     // Connects to a line of Database.txt; a failure is told in one box, the window stays.
     bool connectBook(const QString &book);
+    void tellNoConnection(const fb::Error &error, const QString &book);
+    // Closes the login's tables and detaches, before another book or another login is tried.
+    void leaveBook();
     // A book on a server, and no server account set for scripts: the login's name and password
     // are the member's own server login, checked by the server when "Giriş" attaches.
     bool attachesAtLogin(const QString &book) const;

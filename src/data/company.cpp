@@ -7,6 +7,17 @@
 #include <QStringList>
 
 namespace data {
+namespace {
+
+QStringList detailColumns()
+{
+    QStringList columns;
+    for (const CompanyField &field : kCompanyFields)
+        columns.append(QString::fromLatin1(field.column));
+    return columns;
+}
+
+}
 
 bool hasCompanyTable(fb::Connection &connection)
 {
@@ -21,9 +32,7 @@ Company readCompany(fb::Connection &connection)
     Company company;
     if (!hasCompanyTable(connection))
         return company;
-    QStringList columns;
-    for (const CompanyField &field : kCompanyFields)
-        columns.append(QString::fromLatin1(field.column));
+    const QStringList columns = detailColumns();
     fb::Statement read(&connection, QStringLiteral("SELECT %1, LOGO FROM FIRMA WHERE ID = 1").arg(columns.join(QStringLiteral(", "))));
     read.open();
     if (!read.fetch())
@@ -39,15 +48,11 @@ void writeCompany(fb::Connection &connection, const Company &company)
     if (!hasCompanyTable(connection))
         throw fb::Error(QStringLiteral("Bu veritabanında firma bilgileri için yer yok; kimse kullanmıyorken "
                                        "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
-    QStringList columns{QStringLiteral("ID")};
-    for (const CompanyField &field : kCompanyFields)
-        columns.append(QString::fromLatin1(field.column));
-    columns.append(QStringLiteral("LOGO"));
+    const QStringList columns = QStringList{QStringLiteral("ID")} + detailColumns() + QStringList{QStringLiteral("LOGO")};
     fb::Statement write(&connection, QStringLiteral("UPDATE OR INSERT INTO FIRMA (%1) VALUES (:%2) MATCHING (ID)")
                                          .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :"))));
     write.setParameter(QStringLiteral("ID"), 1);
-    for (const CompanyField &field : kCompanyFields) {
-        const QString column = QString::fromLatin1(field.column);
+    for (const QString &column : detailColumns()) {
         const QString value = company.text.value(column).trimmed();
         write.setParameter(column, value.isEmpty() ? QVariant() : QVariant(value));
     }

@@ -20,15 +20,19 @@ double balanceAt(fb::Connection &connection, int accountId, const QDate &date)
     return sum.fetch() ? sum.value(0).toDouble() : 0.0;
 }
 
+bool isClosed(double balance)
+{
+    return std::round(balance * 100.0) == 0.0;
+}
+
 QVariantMap letterVariables(const QDate &date, double balance)
 {
-    // Kuruş decide the side: a sum of doubles may leave a trace of a closed account.
     const double rounded = std::round(balance * 100.0) / 100.0;
     return {{QStringLiteral("Mutabakat.Tarih"), date.toString(QStringLiteral("dd.MM.yyyy"))},
             {QStringLiteral("Mutabakat.Bakiye"), std::abs(rounded)},
-            {QStringLiteral("Mutabakat.Taraf"), rounded > 0   ? QStringLiteral("borçlu")
-                                                : rounded < 0 ? QStringLiteral("alacaklı")
-                                                              : QString()}};
+            {QStringLiteral("Mutabakat.Taraf"), isClosed(balance) ? QString()
+                                                : rounded > 0     ? QStringLiteral("borçlu")
+                                                                  : QStringLiteral("alacaklı")}};
 }
 
 }

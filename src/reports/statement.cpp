@@ -95,10 +95,9 @@ bool execWithButtons(QDialog &dialog, QFormLayout *form, const QString &okText)
     return ui::execModal(&dialog) == QDialog::Accepted;
 }
 
-void prepareLetter(const QDate &date, const QString &templatePath)
+void prepareLetter(const QDate &date, double balance, const QString &templatePath)
 {
     dm->dataset1->setDataSet(dm->Q_Cari);
-    const double balance = data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date);
     ScratchText1 = templatePath.isEmpty() ? ui::appFolder() + QStringLiteral("/rapor/Mutabakat.fr3") : templatePath;
     dm->Report->loadFromFile(ScratchText1, false);
     dm->Report->setSubject(dm->Q_CariCARI_ADI->asString());

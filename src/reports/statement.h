@@ -44,10 +44,10 @@ private:
     QString m_template;
 };
 
-// The balance confirmation letter of the current account at the end of date: loads the template
-// (rapor/Mutabakat.fr3 beside the executable unless templatePath is given) into dm->Report and
-// gives it the balance.
-void prepareLetter(const QDate &date, const QString &templatePath = {});
+// The balance confirmation letter of the current account at the end of date, whose balance then
+// (data::balanceAt) is given: loads the template (rapor/Mutabakat.fr3 beside the executable unless
+// templatePath is given) into dm->Report.
+void prepareLetter(const QDate &date, double balance, const QString &templatePath = {});
 // The small window that asks for the letter's date (at first the last day of last month).
 bool askLetterDate(QWidget *parent, QDate &date);
 

@@ -137,7 +137,6 @@ void attachAsAdministrator(fb::Connection &connection, const QString &book)
         if (const std::optional<QString> password = readSecret(prompt.constData()))
             connection.setCredentials(fb::serverUser(), *password);
     }
-    connection.connect();
     connection.ensureTransaction();
 }
 

@@ -16,7 +16,6 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -89,9 +88,10 @@ int run(const QCommandLineParser &parser)
         int written = 0;
         for (int row = first; row < end; ++row) {
             dm->Q_Cari->moveTo(row);
-            if (all && std::abs(data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date)) < 0.005)
+            const double balance = data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date);
+            if (all && data::isClosed(balance))
                 continue;
-            prepareLetter(date, templatePath);
+            prepareLetter(date, balance, templatePath);
             dm->Report->appendTo(pdf);
             ++written;
         }
