@@ -84,6 +84,7 @@ const UpgradeStep kSteps[] = {
     {2, "indexes.sql", "aramaların ve listelerin dizinleri"},
     {3, "members.sql", "ofis üyelerinin rolü ve okunamayan şifreler"},
     {4, "company.sql", "firma bilgileri"},
+    {5, "letters.sql", "mutabakat cevapları ve carilerin e-posta adresleri"},
 };
 
 QStringList stepStatements(const char *file)
@@ -123,11 +124,7 @@ QSet<QString> existingIndexes(fb::Connection &connection)
 
 bool hasVersionTable(fb::Connection &connection)
 {
-    connection.ensureTransaction();
-    fb::Statement find(&connection, QStringLiteral(
-        "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELKORA_SURUM'"));
-    find.open();
-    return find.fetch() && find.value(0).toInt() > 0;
+    return connection.hasTable(QStringLiteral("VELKORA_SURUM"));
 }
 
 // A step's statements; an index the book has already (under the same name) is not made again,
@@ -292,10 +289,14 @@ void addDemoBook(fb::Connection &connection, int accounts, int vouchers)
         voucher.execute();
     }
     // The demo business, as a new user would type their own in "Firma Bilgileri".
-    connection.execute(QStringLiteral(
-        "UPDATE OR INSERT INTO FIRMA (ID, UNVAN, ADRES1, ADRES2, VERGI_DAIRESI, VERGI_NO, TELEFON, EPOSTA) VALUES "
+    fb::Statement business(&connection, QStringLiteral(
+        "UPDATE OR INSERT INTO FIRMA (ID, UNVAN, ADRES1, ADRES2, VERGI_DAIRESI, VERGI_NO, TELEFON, EPOSTA, LOGO) VALUES "
         "(1, 'VELKORA ÖRNEK TİCARET LTD. ŞTİ.', 'Atatürk Cad. No: 1', 'Kadıköy / İSTANBUL', 'Kadıköy', '1234567890', "
-        "'0216 000 00 00', 'muhasebe@ornek.com.tr') MATCHING (ID)"));
+        "'0216 000 00 00', 'muhasebe@ornek.com.tr', :LOGO) MATCHING (ID)"));
+    QFile logo(QStringLiteral(":/db/demo-logo.png"));
+    logo.open(QIODevice::ReadOnly);
+    business.setParameter(QStringLiteral("LOGO"), logo.readAll());
+    business.execute();
     fb::Statement counter(&connection, QStringLiteral("UPDATE NUM SET N_CARI_KODU = :N"));
     counter.setParameter(QStringLiteral("N"), accounts);
     counter.execute();

@@ -1,6 +1,7 @@
 #include "u_F_Cari.h"
 
 #include <data/Degiskenler.h>
+#include <data/accountmail.h>
 #include <data/u_dm.h>
 #include <ui/dbeditors.h>
 #include <ui/dialogs.h>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,6 +73,13 @@ TF_Cari::TF_Cari(QWidget *owner)
     cxDBMemo1->setGeometry(112, memoTop, 400, 161);
     cxDBMemo1->setTabChangesFocus(true);
     cxDBMemo1->link()->setCaption(QStringLiteral("Detaylı Açıklama"));
+    const int emailTop = memoTop + 161 + 8;
+    ui::captionLabel(Panel2, QStringLiteral("E-posta"), QRect(8, emailTop - 1, 100, 28));
+    emailEdit = new QLineEdit(Panel2);
+    emailEdit->setObjectName(QStringLiteral("email"));
+    emailEdit->setGeometry(112, emailTop, 399, 26);
+    emailEdit->setMaxLength(data::kEmailSize);
+    connect(emailEdit, &QLineEdit::textEdited, this, [] { UnsavedChanges = 1; });
 
     const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 475, 545, 40));
     Panel1 = bar.panel;
@@ -93,7 +102,7 @@ TF_Cari::TF_Cari(QWidget *owner)
 QList<QWidget *> TF_Cari::focusOrder() const
 {
     return {cxButton2,     cxButton1,     cxDBTextEdit1, cxDBTextEdit2, cxDBTextEdit3, cxDBTextEdit4,
-            cxDBTextEdit5, cxDBTextEdit6, cxDBTextEdit7, cxDBTextEdit8, cxDBTextEdit9, cxDBMemo1};
+            cxDBTextEdit5, cxDBTextEdit6, cxDBTextEdit7, cxDBTextEdit8, cxDBTextEdit9, cxDBMemo1, emailEdit};
 }
 
 bool TF_Cari::upperCaseMode() const
@@ -104,6 +113,14 @@ bool TF_Cari::upperCaseMode() const
 void TF_Cari::FormCreate()
 {
     cxDBTextEdit2->setCharCase(upperCaseMode() ? ui::CharCase::Upper : ui::CharCase::Normal);
+    if (!data::hasAccountEmails(*dm->IBDatabase)) {
+        emailEdit->setEnabled(false);
+        emailEdit->setPlaceholderText(QStringLiteral("Bu defterde yeri yok: velkora-mkdb --upgrade"));
+        return;
+    }
+    if (dm->Q_Cari->state() != db::DatasetState::Insert)
+        m_savedEmail = data::accountEmail(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger());
+    emailEdit->setText(m_savedEmail);
 }
 
 void TF_Cari::showEvent(QShowEvent *event)
@@ -166,9 +183,18 @@ void TF_Cari::cxButton2Click()
         cxDBTextEdit2->setFocus();
         return;
     }
+    const QString email = emailEdit->text().trimmed();
+    if (const QString problem = data::emailProblem(email); !problem.isEmpty()) {
+        ui::dialogs().plainMessage(this, problem);
+        emailEdit->setFocus();
+        return;
+    }
     dm->Q_Cari->edit();
     dm->Q_Cari->post();
+    if (emailEdit->isEnabled() && email != m_savedEmail)
+        data::setAccountEmail(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), email);
     dm->IBTransaction->commitRetaining();
+    m_savedEmail = email;
     UnsavedChanges = 0;
 }
 

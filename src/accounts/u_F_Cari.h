@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -45,6 +46,8 @@ public:
     ui::DbEdit *cxDBTextEdit8;
     ui::DbEdit *cxDBTextEdit9;
     ui::DbMemo *cxDBMemo1;
+    // Kept beside the account, not in CARI; disabled in a book that has no place for it.
+    QLineEdit *emailEdit;
 
     static const QString kAbandonQuestion;
 
@@ -58,6 +61,7 @@ private:
     QList<QWidget *> focusOrder() const;
 
     QPointer<QWidget> m_initialFocus;
+    QString m_savedEmail;
 };
 
 extern QPointer<TF_Cari> F_Cari;

@@ -8,6 +8,7 @@
 #include <reports/statement.h>
 
 #include <data/Degiskenler.h>
+#include <data/accountmail.h>
 #include <data/letters.h>
 #include <data/statements.h>
 #include <data/voucherkinds.h>
@@ -394,7 +395,7 @@ void TL_Cari::ToolButton4Click()
 void TL_Cari::ToolButton18Click()
 {
     m_statement->prepare(StatementPeriod());
-    dm->Report->showReport(true, this);
+    showWithMail();
 }
 
 void TL_Cari::ToolButton27Click()
@@ -408,15 +409,46 @@ void TL_Cari::periodStatementClick()
     if (!askStatementPeriod(this, m_period))
         return;
     m_statement->prepare(m_period);
-    dm->Report->showReport(true, this);
+    showWithMail();
 }
 
 void TL_Cari::letterClick()
 {
-    if (dm->Q_Cari->isEmpty() || !askLetterDate(this, m_letterDate))
+    if (dm->Q_Cari->isEmpty() || !askLetterOptions(this, m_letter))
         return;
-    prepareLetter(m_letterDate, data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), m_letterDate));
+    const QDate date = m_letter.date;
+    if (m_letter.scope == LetterOptions::Scope::Current) {
+        prepareLetter(date, data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date));
+        showWithMail();
+        return;
+    }
+    const bool onePdf = m_letter.scope == LetterOptions::Scope::OnePdf;
+    const QString day = date.toString(QStringLiteral("dd.MM.yyyy"));
+    const auto target = onePdf ? ui::saveFileName(this, QStringLiteral("Mektupları kaydet"), QStringLiteral("Mutabakat ") + day + QStringLiteral(".pdf"),
+                                                  QStringLiteral("PDF belgesi (*.pdf)"), QStringLiteral(".pdf"))
+                               : ui::dialogs().directory(this, QStringLiteral("Mektupların yazılacağı klasör"));
+    if (!target)
+        return;
+    int skipped = 0;
+    const int written = writeBatchLetters(this, date, onePdf, *target, &skipped);
+    if (written == 0 && skipped == 0)
+        ui::dialogs().plainMessage(this, QStringLiteral("Listedeki carilerin hiçbirinin %1 tarihinde bakiyesi yok; mektup yazılmadı.").arg(day));
+    else if (written >= 0)
+        tellBatchWritten(QStringLiteral("%1 mektup yazıldı: %2").arg(written).arg(*target), skipped);
+}
+
+void TL_Cari::showWithMail()
+{
+    dm->Report->offerMail(data::accountEmail(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger()));
     dm->Report->showReport(true, this);
+}
+
+void TL_Cari::tellBatchWritten(const QString &written, int skipped)
+{
+    QString told = written;
+    if (skipped > 0)
+        told += QStringLiteral("\n%1 cari, dosyası zaten olduğu için atlandı.").arg(skipped);
+    ui::dialogs().plainMessage(this, told);
 }
 
 void TL_Cari::batchStatementClick()
@@ -431,12 +463,8 @@ void TL_Cari::batchStatementClick()
         return;
     int skipped = 0;
     const int written = writeBatchStatements(this, *m_statement, m_batch, *target, &skipped);
-    if (written < 0)
-        return;
-    QString told = QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(*target);
-    if (skipped > 0)
-        told += QStringLiteral("\n%1 cari, dosyası zaten olduğu için atlandı.").arg(skipped);
-    ui::dialogs().plainMessage(this, told);
+    if (written >= 0)
+        tellBatchWritten(QStringLiteral("%1 ekstre yazıldı: %2").arg(written).arg(*target), skipped);
 }
 
 void TL_Cari::ToolButton28Click()

@@ -39,7 +39,8 @@ public:
     void ToolButton18Click();
     void ToolButton27Click();
     void periodStatementClick();
-    // "Mutabakat": the balance confirmation letter of the current account at a date, previewed.
+    // "Mutabakat": the balance confirmation letter of the current account at a date, previewed, or
+    // the letters of the list's accounts with a balance then, written to PDF.
     void letterClick();
     void batchStatementClick();
     void ToolButton28Click();
@@ -112,11 +113,14 @@ private:
     void newVoucher(const data::VoucherKindInfo &kind);
     void reopenAccounts(const QString &sql);
     void reopenTransactions(const QString &sql);
+    // Shows the prepared statement or letter, offering to mail it to the account's address.
+    void showWithMail();
+    void tellBatchWritten(const QString &written, int skipped);
 
     bool m_upperCase = false;
     StatementSource *m_statement;
     StatementPeriod m_period;
-    QDate m_letterDate;
+    LetterOptions m_letter;
     BatchOptions m_batch;
 };
 

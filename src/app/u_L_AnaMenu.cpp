@@ -9,6 +9,7 @@
 #include <explorer/u_w_CariHareker.h>
 #include <params/u_F_Ayarlar.h>
 #include <params/u_F_Firma.h>
+#include <reports/u_L_Mutabakat.h>
 #include <params/u_L_Kullanici.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
@@ -110,6 +111,7 @@ TL_AnaMenu::TL_AnaMenu()
 
     PopupMenu1 = new QMenu(this);
     CariListe1 = PopupMenu1->addAction(QStringLiteral("Cari Liste"));
+    lettersAction = PopupMenu1->addAction(QStringLiteral("Mutabakat Cevapları"));
     ToolButton3->setMenu(PopupMenu1);
     ToolButton3->setPopupMode(QToolButton::InstantPopup);
 
@@ -133,6 +135,7 @@ TL_AnaMenu::TL_AnaMenu()
     connect(usersButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::usersClick));
     connect(companyButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::companyClick));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
+    connect(lettersAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::lettersClick));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
     connect(backupAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::backupClick));
@@ -267,6 +270,14 @@ void TL_AnaMenu::usersClick()
 void TL_AnaMenu::companyClick()
 {
     TF_Firma window(this);
+    ui::execModal(&window);
+}
+
+void TL_AnaMenu::lettersClick()
+{
+    if (!TL_Mutabakat::mayOpen(this))
+        return;
+    TL_Mutabakat window(this);
     ui::execModal(&window);
 }
 

@@ -27,6 +27,8 @@ public:
     // "Firma Bilgileri".
     void companyClick();
     void CariListe1Click();
+    // Rapor > "Mutabakat Cevapları".
+    void lettersClick();
     void ToolButton7Click();
     void ToolButton4Click();
     void backupClick();
@@ -48,6 +50,7 @@ public:
     QAction *backupAction;
     QAction *restoreAction;
     QAction *CariListe1;
+    QAction *lettersAction;
     QWidget *Panel1;
     QLabel *Label1;
     QLabel *Image1;

@@ -21,10 +21,7 @@ QStringList detailColumns()
 
 bool hasCompanyTable(fb::Connection &connection)
 {
-    connection.ensureTransaction();
-    fb::Statement find(&connection, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'FIRMA'"));
-    find.open();
-    return find.fetch() && find.value(0).toInt() > 0;
+    return connection.hasTable(QStringLiteral("FIRMA"));
 }
 
 Company readCompany(fb::Connection &connection)

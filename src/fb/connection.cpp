@@ -268,6 +268,15 @@ void Connection::execute(const QString &sql)
                           nullptr, nullptr, nullptr, nullptr);
 }
 
+bool Connection::hasTable(const QString &name)
+{
+    ensureTransaction();
+    Statement find(this, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"));
+    find.setParameter(QStringLiteral("NAME"), name);
+    find.open();
+    return find.fetch() && find.value(0).toInt() > 0;
+}
+
 void Connection::createDatabase(const QString &path, int pageSize)
 {
     Connection owner;

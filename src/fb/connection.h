@@ -63,6 +63,9 @@ public:
     qint64 nextGeneratorValue(const QString &generator);
     // Runs one statement without result, for schema scripts and one-off updates.
     void execute(const QString &sql);
+    // Whether the book has a table (or view) of this name, in capitals: tables added by an upgrade
+    // are missing from older books and from books other programs made.
+    bool hasTable(const QString &name);
 
     Firebird::IAttachment *attachment() const { return m_attachment; }
     Firebird::ITransaction *transaction() const { return m_transaction; }

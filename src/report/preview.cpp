@@ -1,11 +1,13 @@
 #include "preview.h"
 
-#include <QRegularExpression>
+#include <QDir>
 
 #include "error.h"
 #include "pagesetup.h"
 
 #include <ui/dialogs.h>
+#include <ui/mail.h>
+#include <ui/smallfile.h>
 #include <ui/errorreport.h>
 #include <ui/look.h>
 #include <ui/modal.h>
@@ -375,13 +377,31 @@ bool PreviewWindow::findNext(const QString &text)
 
 void PreviewWindow::exportPdf()
 {
-    // The report's title is the file name offered.
-    QString suggested = windowTitle();
-    suggested.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("_"));
+    const QString suggested = ui::fileNameOf(windowTitle());
     const auto path = ui::saveFileName(this, QStringLiteral("PDF olarak kaydet"), suggested,
                                        QStringLiteral("PDF belgesi (*.pdf)"), QStringLiteral(".pdf"));
     if (path)
         m_report.exportPdf(*path, windowTitle());
+}
+
+void PreviewWindow::offerMail(const QString &address)
+{
+    m_mailAddress = address;
+    QAction *mail = new QAction(ui::icon(QStringLiteral("mail-send")), QStringLiteral("E-posta ile gönder"), this);
+    mail->setObjectName(QStringLiteral("mail"));
+    mail->setToolTip(address.isEmpty() ? mail->text() : QStringLiteral("E-posta ile gönder: %1").arg(address));
+    connect(mail, &QAction::triggered, this, [this] { ui::guarded(this, [this] { mailReport(); }); });
+    // Beside "PDF", and like it only once the last page is laid out.
+    m_toolBar->insertAction(m_wholeReportActions.value(2), mail);
+    mail->setEnabled(!m_layingOut);
+    m_wholeReportActions.append(mail);
+}
+
+void PreviewWindow::mailReport()
+{
+    const QString file = QDir(ui::newMailFolder()).filePath(ui::fileNameOf(windowTitle()) + QStringLiteral(".pdf"));
+    m_report.exportPdf(file, windowTitle());
+    ui::mailFile(file, windowTitle(), m_mailAddress);
 }
 
 void PreviewWindow::printReport()

@@ -73,6 +73,9 @@ public:
     // Finds the next occurrence; false when there is none further on.
     bool findNext(const QString &text);
     void exportPdf();
+    // Adds "E-posta ile gönder": the report as a PDF handed to the mail program, to address.
+    void offerMail(const QString &address);
+    void mailReport();
     void printReport();
     void pageSetup();
     void saveReport();
@@ -99,6 +102,7 @@ private:
     int m_findPage = 0;
     int m_findItem = -1;
     QList<QAction *> m_wholeReportActions;  // wait for the last page
+    QString m_mailAddress;
     bool m_layingOut = false;
     bool m_stopLayout = false;
     int m_knownTotal = -1;

@@ -23,6 +23,7 @@ bool Report::loadFromFile(const QString &path, bool failIfMissing)
 {
     m_template.clear();
     m_subject.clear();
+    m_mailAddress.reset();
     m_variables.clear();
     const bool found = m_template.load(path);
     if (!found && failIfMissing)
@@ -76,6 +77,8 @@ void Report::showReport(bool clearLastReport, QWidget *parent)
     m_last = PreparedReport();
     PreviewWindow preview(PreparedReport(), [this](const QPageLayout *layout) { return prepareWithLayout(layout); }, parent);
     preview.setWindowTitle(title());
+    if (m_mailAddress)
+        preview.offerMail(*m_mailAddress);
     // Laid out into the window: a statement of any length shows its first page at once.
     preview.layOut([this](const PageSink &sink, int *knownTotal) {
         return streamReport(m_template, m_sources, allVariables(), sink, knownTotal);

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <optional>
+
 class QPageLayout;
 class QWidget;
 
@@ -33,6 +35,9 @@ public:
     // preview's title and in an exported PDF's; loading a template clears it.
     void setSubject(const QString &subject) { m_subject = subject; }
     QString title() const;
+    // Offers "E-posta ile gönder" in the preview, to address (may be empty: the user types one);
+    // loading a template takes the offer back.
+    void offerMail(const QString &address) { m_mailAddress = address; }
     // A value the template reads by name ([Devir]); loading a template clears them.
     void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
     // Values every template may read, kept across loads (the business's own details); a value
@@ -64,6 +69,7 @@ private:
 
     Template m_template;
     QString m_subject;
+    std::optional<QString> m_mailAddress;
     QVariantMap m_variables;
     QVariantMap m_standing;
     QList<DataSource *> m_sources;

@@ -1,10 +1,12 @@
 #include "batchstatement.h"
 
+#include <data/letters.h>
 #include <data/u_dm.h>
 #include <fb/error.h>
 #include <report/prepared.h>
 #include <ui/dialogs.h>
 #include <ui/modal.h>
+#include <ui/smallfile.h>
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -17,7 +19,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -57,12 +58,7 @@ bool askBatchOptions(QWidget *parent, BatchOptions &options)
 
 QString statementFileName(const QString &code, const QString &name)
 {
-    QString file = (code.trimmed() + u' ' + name.trimmed()).trimmed();
-    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    file.replace(unsafe, QStringLiteral("_"));
-    if (file.isEmpty() || file.startsWith(u'.'))
-        file.prepend(u'_');
-    return file.left(150) + QStringLiteral(".pdf");
+    return ui::fileNameOf(code.trimmed() + u' ' + name.trimmed()).left(150) + QStringLiteral(".pdf");
 }
 
 QStringList uniqueFileNames(const QStringList &names)
@@ -88,15 +84,15 @@ namespace {
 
 // "Üzerine yaz" / "Atla" / "İptal" for the statements whose files are there already.
 enum class Existing { Overwrite, Skip, Cancel };
-Existing askAboutExisting(QWidget *parent, const QStringList &existing)
+Existing askAboutExisting(QWidget *parent, const QStringList &existing, const QString &noun)
 {
     QStringList shown = existing.mid(0, 10);
     if (existing.size() > shown.size())
         shown << QStringLiteral("… ve %1 dosya daha").arg(existing.size() - shown.size());
     const int chosen = ui::dialogs().choice(
         parent,
-        QStringLiteral("Klasörde %1 ekstrenin dosyası zaten var:\n\n%2\n\nBu dosyaların üzerine yazılsın mı, yoksa bu "
-                       "cariler atlansın mı?").arg(existing.size()).arg(shown.join(u'\n')),
+        QStringLiteral("Klasörde %1 %2 dosyası zaten var:\n\n%3\n\nBu dosyaların üzerine yazılsın mı, yoksa bu "
+                       "cariler atlansın mı?").arg(existing.size()).arg(noun, shown.join(u'\n')),
         {QStringLiteral("Üzerine yaz"), QStringLiteral("Atla"), QStringLiteral("İptal")});
     return chosen == 0 ? Existing::Overwrite : chosen == 1 ? Existing::Skip : Existing::Cancel;
 }
@@ -106,49 +102,93 @@ Existing askAboutExisting(QWidget *parent, const QStringList &existing)
 int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOptions &options, const QString &target,
                          int *skippedExisting)
 {
+    BatchDocuments statements;
+    statements.title = QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text();
+    statements.progress = QStringLiteral("Ekstreler hazırlanıyor…");
+    statements.noun = QStringLiteral("ekstre");
+    statements.onePdf = options.onePdf;
+    statements.fileName = statementFileName;
+    statements.prepare = [&] {
+        source.prepare(options.period);
+        return !(options.skipQuiet && dm->dataset2->rowCount() == 0);
+    };
+    return writeBatch(parent, statements, target, skippedExisting);
+}
+
+int writeBatchLetters(QWidget *parent, const QDate &date, bool onePdf, const QString &target, int *skippedExisting,
+                      const QString &templatePath)
+{
+    const QString day = date.toString(QStringLiteral("dd.MM.yyyy"));
+    const QHash<int, double> balances = data::balancesAt(*dm->IBDatabase, date);
+    db::Field *id = dm->Q_CariCARI_ID;
+    BatchDocuments letters;
+    letters.title = QStringLiteral("Cari Hesap Mutabakat Mektupları - ") + day;
+    letters.progress = QStringLiteral("Mutabakat mektupları hazırlanıyor…");
+    letters.noun = QStringLiteral("mektup");
+    letters.onePdf = onePdf;
+    letters.fileName = [&](const QString &code, const QString &name) {
+        return statementFileName(code, name).chopped(4) + QStringLiteral(" - Mutabakat ") + day + QStringLiteral(".pdf");
+    };
+    letters.wanted = [&](int row) { return !data::isClosed(balances.value(id->valueAt(row).toInt())); };
+    letters.prepare = [&] {
+        prepareLetter(date, balances.value(id->asInteger()), templatePath);
+        return true;
+    };
+    return writeBatch(parent, letters, target, skippedExisting);
+}
+
+int writeBatch(QWidget *parent, const BatchDocuments &documents, const QString &target, int *skippedExisting)
+{
     db::Query *accounts = dm->Q_Cari;
     accounts->fetchAll();
     const int count = accounts->fetchedCount();
     const int keep = accounts->currentRow();
     const auto restoreRow = qScopeGuard([&] { accounts->moveTo(keep); });
 
+    QSet<int> skipped;
+    for (int row = 0; documents.wanted && row < count; ++row) {
+        if (!documents.wanted(row))
+            skipped.insert(row);
+    }
     // A PDF per account: every name is known, made unique and checked against the folder before
     // anything is written.
     QStringList names;
-    QSet<int> skipped;
-    if (!options.onePdf) {
+    int skippedFiles = 0;
+    if (!documents.onePdf) {
         for (int row = 0; row < count; ++row)
-            names << statementFileName(accounts->fieldByName(QStringLiteral("CARI_KODU"))->valueAt(row).toString(),
-                                       accounts->fieldByName(QStringLiteral("CARI_ADI"))->valueAt(row).toString());
+            names << documents.fileName(accounts->fieldByName(QStringLiteral("CARI_KODU"))->valueAt(row).toString(),
+                                        accounts->fieldByName(QStringLiteral("CARI_ADI"))->valueAt(row).toString());
         names = uniqueFileNames(names);
         QStringList existing;
         QList<int> existingRows;
         for (int row = 0; row < count; ++row) {
-            if (QFileInfo::exists(QDir(target).filePath(names.at(row)))) {
+            if (!skipped.contains(row) && QFileInfo::exists(QDir(target).filePath(names.at(row)))) {
                 existing << names.at(row);
                 existingRows << row;
             }
         }
         if (!existing.isEmpty()) {
-            const Existing answer = askAboutExisting(parent, existing);
+            const Existing answer = askAboutExisting(parent, existing, documents.noun);
             if (answer == Existing::Cancel)
                 return -1;
-            if (answer == Existing::Skip)
-                skipped = QSet<int>(existingRows.begin(), existingRows.end());
+            if (answer == Existing::Skip) {
+                skipped.unite(QSet<int>(existingRows.begin(), existingRows.end()));
+                skippedFiles = int(existingRows.size());
+            }
         }
     }
     if (skippedExisting)
-        *skippedExisting = int(skipped.size());
+        *skippedExisting = skippedFiles;
 
-    QProgressDialog progress(QStringLiteral("Ekstreler hazırlanıyor…"), QStringLiteral("İptal"), 0, count, parent);
-    progress.setWindowTitle(QStringLiteral("Toplu Ekstre"));
+    QProgressDialog progress(documents.progress, QStringLiteral("İptal"), 0, count, parent);
+    progress.setWindowTitle(documents.title);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
-    // One PDF is written statement by statement, so memory stays flat however many there are.
+    // One PDF is written document by document, so memory stays flat however many there are.
     // Each PDF takes its file's place only when whole (report::PdfBook).
     std::unique_ptr<report::PdfBook> book;
-    if (options.onePdf)
-        book = std::make_unique<report::PdfBook>(target, QStringLiteral("Cari Hesap Ekstreleri - ") + options.period.text());
+    if (documents.onePdf)
+        book = std::make_unique<report::PdfBook>(target, documents.title);
     // Files this run made where none was: a cancel removes them, and nothing else.
     QStringList created;
     const auto undo = [&] {
@@ -156,7 +196,7 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
         for (const QString &file : std::as_const(created))
             QFile::remove(file);
     };
-    int statements = 0;
+    int written = 0;
     try {
         for (int row = 0; row < count; ++row) {
             progress.setValue(row);
@@ -167,10 +207,9 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
             if (skipped.contains(row))
                 continue;
             accounts->moveTo(row);
-            source.prepare(options.period);
-            if (options.skipQuiet && dm->dataset2->rowCount() == 0)
+            if (!documents.prepare())
                 continue;
-            ++statements;
+            ++written;
             if (book) {
                 dm->Report->appendTo(*book);
                 continue;
@@ -188,5 +227,5 @@ int writeBatchStatements(QWidget *parent, StatementSource &source, const BatchOp
         throw;
     }
     progress.setValue(count);
-    return statements;
+    return written;
 }

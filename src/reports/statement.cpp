@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QRadioButton>
 
 QString StatementPeriod::text() const
 {
@@ -106,21 +107,37 @@ void prepareLetter(const QDate &date, double balance, const QString &templatePat
         dm->Report->setVariable(it.key(), it.value());
 }
 
-bool askLetterDate(QWidget *parent, QDate &date)
+bool askLetterOptions(QWidget *parent, LetterOptions &options)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("MutabakatTarihi"));
     dialog.setWindowTitle(QStringLiteral("Mutabakat Mektubu"));
     auto *form = new QFormLayout(&dialog);
     const QDate today = QDate::currentDate();
-    auto *edit = new QDateEdit(date.isValid() ? date : QDate(today.year(), today.month(), 1).addDays(-1), &dialog);
+    auto *edit = new QDateEdit(options.date.isValid() ? options.date : QDate(today.year(), today.month(), 1).addDays(-1), &dialog);
     edit->setObjectName(QStringLiteral("date"));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     form->addRow(QStringLiteral("Bakiye tarihi"), edit);
+    const std::pair<LetterOptions::Scope, const char *> scopes[] = {
+        {LetterOptions::Scope::Current, "Bu cari (önizleme)"},
+        {LetterOptions::Scope::OnePdf, "Listedeki bakiyesi olan cariler: tek PDF"},
+        {LetterOptions::Scope::PerAccount, "Listedeki bakiyesi olan cariler: her cari ayrı PDF (bir klasöre)"}};
+    QList<std::pair<LetterOptions::Scope, QRadioButton *>> buttons;
+    for (const auto &[scope, caption] : scopes) {
+        auto *button = new QRadioButton(QString::fromUtf8(caption), &dialog);
+        button->setObjectName(QStringLiteral("scope%1").arg(int(scope)));
+        button->setChecked(scope == options.scope);
+        form->addRow(button);
+        buttons.append({scope, button});
+    }
     if (!execWithButtons(dialog, form, QStringLiteral("Mektup")))
         return false;
-    date = edit->date();
+    options.date = edit->date();
+    for (const auto &[scope, button] : std::as_const(buttons)) {
+        if (button->isChecked())
+            options.scope = scope;
+    }
     return true;
 }
 

@@ -48,8 +48,16 @@ private:
 // (data::balanceAt) is given: loads the template (rapor/Mutabakat.fr3 beside the executable unless
 // templatePath is given) into dm->Report.
 void prepareLetter(const QDate &date, double balance, const QString &templatePath = {});
-// The small window that asks for the letter's date (at first the last day of last month).
-bool askLetterDate(QWidget *parent, QDate &date);
+// What "Mutabakat" makes: the current account's letter in the preview, or the letters of the
+// list's accounts with a balance at the date, in one PDF or a PDF each.
+struct LetterOptions
+{
+    enum class Scope { Current, OnePdf, PerAccount };
+    QDate date;
+    Scope scope = Scope::Current;
+};
+// The small window that asks for the letter's date (at first the last day of last month) and scope.
+bool askLetterOptions(QWidget *parent, LetterOptions &options);
 
 // The small window that asks for a period: from the first day of this month to today.
 bool askStatementPeriod(QWidget *parent, StatementPeriod &period);

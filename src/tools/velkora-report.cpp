@@ -79,23 +79,17 @@ int run(const QCommandLineParser &parser)
         // Balance confirmation letters at a date: one account's, or every account whose balance
         // then is not zero, in one PDF.
         const QDate date = parseDate(parser.value(QStringLiteral("date")));
-        const QString code = parser.value(QStringLiteral("account"));
-        if (one && !dm->Q_Cari->locate(QStringLiteral("CARI_KODU"), code))
-            throw fb::Error(QStringLiteral("\"%1\" kodlu etkin bir cari yok.").arg(code));
-        const int first = one ? dm->Q_Cari->currentRow() : 0;
-        const int end = one ? first + 1 : dm->Q_Cari->recordCount();
-        report::PdfBook pdf(output, QStringLiteral("Cari Hesap Mutabakat Mektupları - ") + date.toString(QStringLiteral("dd.MM.yyyy")));
-        int written = 0;
-        for (int row = first; row < end; ++row) {
-            dm->Q_Cari->moveTo(row);
-            const double balance = data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date);
-            if (all && data::isClosed(balance))
-                continue;
-            prepareLetter(date, balance, templatePath);
-            dm->Report->appendTo(pdf);
-            ++written;
+        int written = 1;
+        if (one) {
+            const QString code = parser.value(QStringLiteral("account"));
+            if (!dm->Q_Cari->locate(QStringLiteral("CARI_KODU"), code))
+                throw fb::Error(QStringLiteral("\"%1\" kodlu etkin bir cari yok.").arg(code));
+            prepareLetter(date, data::balanceAt(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), date), templatePath);
+            dm->Report->exportPdf(output);
+        } else {
+            written = writeBatchLetters(nullptr, date, true, output, nullptr, templatePath);
         }
-        if (!pdf.finish())
+        if (written == 0)
             throw fb::Error(QStringLiteral("%1 tarihinde bakiyesi olan cari yok; PDF yazılmadı.").arg(date.toString(QStringLiteral("dd.MM.yyyy"))));
         std::printf("%d mektup: %s\n", written, qPrintable(output));
         return 0;

@@ -1,5 +1,7 @@
 #include "smallfile.h"
 
+#include <QRegularExpression>
+
 #include <QFile>
 
 #include <cerrno>
@@ -73,6 +75,16 @@ SmallFile readSmallFile(const QString &path, qint64 limit)
     file.bytes.truncate(used);
     file.status = SmallFile::Status::Read;
     return file;
+}
+
+QString fileNameOf(const QString &title)
+{
+    QString name = title.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty() || name.startsWith(u'.'))
+        name.prepend(u'_');
+    return name;
 }
 
 }

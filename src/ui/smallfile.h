@@ -19,4 +19,8 @@ struct SmallFile
 };
 SmallFile readSmallFile(const QString &path, qint64 limit);
 
+// A title as a file's name (without extension): what no file name can hold becomes "_", and a
+// name may not start with a dot.
+QString fileNameOf(const QString &title);
+
 }

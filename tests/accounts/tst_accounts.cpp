@@ -3,6 +3,7 @@
 
 #include <accounts/u_F_Cari.h>
 #include <accounts/u_L_Cari.h>
+#include <data/accountmail.h>
 #include <data/Degiskenler.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
@@ -630,6 +631,44 @@ private slots:
         QCOMPARE(ui::pendingModalHandlers(), 0);
     }
 
+    // The card keeps the account's e-mail address beside CARI: saved with the card and shown
+    // again; a wrong one is told and the card keeps what was typed; emptied, it is gone.
+    void cardKeepsTheEmailAddress()
+    {
+        const int account = m_app->addAccount(QStringLiteral("E1"), QStringLiteral("POSTA A.Ş."));
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), account));
+        const auto editCard = [&](const std::optional<QString> &typed) {
+            QString shown;
+            ui::queueModalHandler([&](QDialog *window) {
+                auto *card = qobject_cast<TF_Cari *>(window);
+                shown = card->emailEdit->text();
+                if (typed) {
+                    card->emailEdit->clear();
+                    testing::type(card->emailEdit, *typed);
+                    card->cxButton2->click();
+                    QCOMPARE(card->emailEdit->text(), *typed);
+                }
+                m_app->dialogs().answers = {true};
+                card->cxButton1->click();
+            });
+            list.ToolButton2->click();
+            return shown;
+        };
+        const auto stored = [&] {
+            return m_app->scalar(QStringLiteral("SELECT EPOSTA FROM CARI_EK WHERE CARI_ID = %1").arg(account)).toString();
+        };
+        editCard(QStringLiteral("muhasebe@posta.com.tr"));
+        QCOMPARE(stored(), QStringLiteral("muhasebe@posta.com.tr"));
+        QCOMPARE(editCard(std::nullopt), QStringLiteral("muhasebe@posta.com.tr"));
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+        editCard(QStringLiteral("muhasebe posta.com.tr"));
+        QCOMPARE(m_app->dialogs().shown.value(0), data::emailProblem(QStringLiteral("muhasebe posta.com.tr")));
+        QCOMPARE(stored(), QStringLiteral("muhasebe@posta.com.tr"));
+        editCard(QString());
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_EK WHERE CARI_ID = %1").arg(account)).toInt(), 0);
+    }
+
     void enterMovesThroughTheCard()
     {
         TL_Cari list(nullptr);
@@ -639,7 +678,8 @@ private slots:
             card->cxDBTextEdit1->setFocus();
             const QList<QWidget *> order = {card->cxDBTextEdit2, card->cxDBTextEdit3, card->cxDBTextEdit4,
                                             card->cxDBTextEdit5, card->cxDBTextEdit6, card->cxDBTextEdit7,
-                                            card->cxDBTextEdit8, card->cxDBTextEdit9, card->cxDBMemo1, card->cxButton2};
+                                            card->cxDBTextEdit8, card->cxDBTextEdit9, card->cxDBMemo1, card->emailEdit,
+                                            card->cxButton2};
             QWidget *at = card->cxDBTextEdit1;
             for (QWidget *next : order) {
                 QTest::keyClick(at, Qt::Key_Return);

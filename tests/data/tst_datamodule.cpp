@@ -1,7 +1,10 @@
 #include <testdb.h>
 
 #include <data/Degiskenler.h>
+#include <data/accountmail.h>
 #include <data/company.h>
+#include <data/letters.h>
+#include <data/statements.h>
 #include <database.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -9,6 +12,8 @@
 #include <fb/statement.h>
 
 #include <QTemporaryDir>
+
+#include <functional>
 #include <QtTest>
 
 class TestDataModule : public QObject
@@ -55,6 +60,81 @@ private slots:
         QCOMPARE(read.text.value(QStringLiteral("VERGI_NO")), QString());
         QCOMPARE(read.logo, company.logo);
         QCOMPARE(data::companyVariables(read).value(QStringLiteral("Firma.Unvan")).toString(), QStringLiteral("ÇAĞ LTD."));
+    }
+
+    // Replies to letters and accounts' e-mail addresses live in tables of their own: a book
+    // another program made reads none and is told the command that adds them; after it, a reply
+    // is kept with who recorded it, and an address can be set, changed and removed.
+    void repliesAndAddressesNeedTheUpgrade()
+    {
+        fb::Connection legacy;
+        legacy.setDatabaseName(testing::legacyDatabase(m_dir->path()));
+        legacy.ensureTransaction();
+        legacy.execute(QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI, AKTIFLIK) VALUES (7, 'K7', 'YEDİ', 1)"));
+        const QDate day(2026, 12, 31);
+        QCOMPARE(data::readReply(legacy, 7, day).state, data::ReplyState::None);
+        QCOMPARE(data::accountEmail(legacy, 7), QString());
+        data::Reply reply;
+        reply.state = data::ReplyState::Disagreed;
+        reply.theirBalance = -1250.456;
+        reply.note = QStringLiteral("İade faturası bizde yok");
+        for (const auto &write : std::initializer_list<std::function<void()>>{
+                 [&] { data::writeReply(legacy, 7, day, reply); },
+                 [&] { data::setAccountEmail(legacy, 7, QStringLiteral("a@b.com")); }}) {
+            try {
+                write();
+                QFAIL("written without the table");
+            } catch (const fb::Error &error) {
+                QVERIFY2(error.message().contains(QStringLiteral("velkora-mkdb --upgrade")), qPrintable(error.message()));
+            }
+        }
+        schema::upgrade(legacy);
+        fb::Statement who(&legacy, data::sessionUser());
+        who.setParameter(QStringLiteral("ID"), 1);
+        who.open();
+        who.fetch();
+        who.closeCursor();
+        data::writeReply(legacy, 7, day, reply);
+        data::setAccountEmail(legacy, 7, QStringLiteral(" muhasebe@yedi.com.tr "));
+        legacy.commitRetaining();
+        data::Reply read = data::readReply(legacy, 7, day);
+        QCOMPARE(read.state, data::ReplyState::Disagreed);
+        QCOMPARE(*read.theirBalance, -1250.46);
+        QCOMPARE(read.note, reply.note);
+        QCOMPARE(read.recordedBy, QStringLiteral("admin"));
+        QVERIFY(qAbs(read.recordedAt.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(data::readReply(legacy, 7, day.addDays(-1)).state, data::ReplyState::None);
+        QCOMPARE(data::accountEmail(legacy, 7), QStringLiteral("muhasebe@yedi.com.tr"));
+        // Agreeing drops their figure; an empty address removes it.
+        reply.state = data::ReplyState::Agreed;
+        data::writeReply(legacy, 7, day, reply);
+        data::setAccountEmail(legacy, 7, QString());
+        read = data::readReply(legacy, 7, day);
+        QCOMPARE(read.state, data::ReplyState::Agreed);
+        QVERIFY(!read.theirBalance);
+        QCOMPARE(data::accountEmail(legacy, 7), QString());
+    }
+
+    void emailAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("plain") << "muhasebe@firma.com.tr" << true;
+        QTest::newRow("plus and dots") << "ali.veli+cari@a-b.co" << true;
+        QTest::newRow("an option") << "-oProxyCommand=x@a.com" << false;
+        QTest::newRow("two addresses") << "a@b.com,c@d.com" << false;
+        QTest::newRow("a blank inside") << "a b@c.com" << false;
+        QTest::newRow("no domain dot") << "a@localhost" << false;
+        QTest::newRow("Turkish letter") << "şükrü@firma.com" << false;
+        QTest::newRow("no at") << "firma.com" << false;
+    }
+
+    void emailAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, taken);
+        QCOMPARE(data::emailProblem(address).isEmpty(), taken);
     }
 
     void nothingRunsAtCreation()

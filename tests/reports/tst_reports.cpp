@@ -1,22 +1,29 @@
 #include <appfixture.h>
+#include <environment.h>
 #include <testdb.h>
 #include <typing.h>
 
 #include <accounts/u_L_Cari.h>
 #include <data/Degiskenler.h>
 #include <data/company.h>
+#include <data/accountmail.h>
 #include <data/letters.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <params/u_F_Firma.h>
+#include <reports/u_L_Mutabakat.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
 #include <db/field.h>
 #include <fb/connection.h>
 #include <report/preview.h>
 #include <report/template.h>
+#include <ui/datagrid.h>
+#include <ui/gridexport.h>
 #include <ui/modal.h>
+#include <db/query.h>
+#include <fb/statement.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -125,20 +133,30 @@ private slots:
     // before that the shipped templates print no sample company. A logo that is no image is refused.
     void businessDetailsHeadTheShippedTemplates()
     {
+        // A page's text, and how many pictures it shows after it ("\n<pictures: 1>").
+        const auto withPictures = [](const report::PreparedReport &report) {
+            const QList<report::Item> &items = report.pages.value(0).items;
+            const auto pictures = std::count_if(items.begin(), items.end(), [](const report::Item &item) {
+                return item.kind == report::Item::Kind::Image && !item.image.isNull();
+            });
+            return report.pageText(0) + QStringLiteral("\n<pictures: %1>").arg(pictures);
+        };
         const auto statementText = [&]() -> QString {
             TL_Cari list(nullptr);
             if (!dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc))
                 return QStringLiteral("<account not found>");
             QString text;
             ui::queueModalHandler([&](QDialog *window) {
-                text = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+                text = withPictures(qobject_cast<report::PreviewWindow *>(window)->report());
                 window->close();
             });
             list.ToolButton18->click();
             return text;
         };
         const QString before = statementText();
-        QVERIFY2(!before.contains(QStringLiteral("ÖRNEK")) && !before.contains(QStringLiteral("1234567890")), qPrintable(before));
+        QVERIFY2(!before.contains(QStringLiteral("ÖRNEK")) && !before.contains(QStringLiteral("1234567890"))
+                     && before.endsWith(QStringLiteral("<pictures: 0>")),
+                 qPrintable(before));
 
         QTemporaryDir dir;
         const QString notImage = dir.filePath(QStringLiteral("logo.png"));
@@ -166,16 +184,18 @@ private slots:
         QCOMPARE(saved.text.value(QStringLiteral("UNVAN")), QStringLiteral("ŞİMŞEK GIDA A.Ş."));
         QVERIFY(QImage::fromData(saved.logo).size() == QSize(40, 20));
         const QString after = statementText();
-        QVERIFY2(after.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")) && after.contains(QStringLiteral("Vergi No: 1112223334")),
+        QVERIFY2(after.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")) && after.contains(QStringLiteral("Vergi No: 1112223334"))
+                     && after.endsWith(QStringLiteral("<pictures: 1>")),
                  qPrintable(after));
         Tr_CariListe report(nullptr);
         QString listText;
         ui::queueModalHandler([&](QDialog *window) {
-            listText = qobject_cast<report::PreviewWindow *>(window)->report().pageText(0);
+            listText = withPictures(qobject_cast<report::PreviewWindow *>(window)->report());
             window->close();
         });
         report.cxButton1->click();
-        QVERIFY2(listText.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")), qPrintable(listText));
+        QVERIFY2(listText.contains(QStringLiteral("ŞİMŞEK GIDA A.Ş.")) && listText.endsWith(QStringLiteral("<pictures: 1>")),
+                 qPrintable(listText));
 
         // The designer offers them beside the fields; a double click places one.
         TL_Cari list(nullptr);
@@ -268,6 +288,182 @@ private slots:
         QVERIFY2(letterAt(QDate(2026, 1, 10)).contains(QStringLiteral("1.500,50 TL borçlu")), "");
         QVERIFY(letterAt(QDate(2025, 12, 31)).contains(QStringLiteral("0,00 TL ile kapalıdır")));
         QVERIFY(m_app->dialogs().errors.isEmpty());
+    }
+
+    void batchLetters_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("onePdf");
+        QTest::addColumn<QStringList>("accounts");  // with a balance then, in the list's order
+        QTest::newRow("February, one PDF") << QDate(2026, 2, 28) << true << QStringList{QStringLiteral("ABC GIDA")};
+        QTest::newRow("year end, a PDF each")
+            << QDate(2026, 12, 31) << false
+            << QStringList{QStringLiteral("C1 ALİ ŞEN"), QStringLiteral("C2 ABC GIDA"), QStringLiteral("C3 ABD MOBİLYA")};
+        QTest::newRow("before any voucher") << QDate(2025, 12, 31) << true << QStringList();
+    }
+
+    // "Mutabakat" for the list's accounts: a letter for each one whose balance at the date is not
+    // closed, and none for the others; with nothing to write the user is told so.
+    void batchLetters()
+    {
+        QFETCH(QDate, date);
+        QFETCH(bool, onePdf);
+        QFETCH(QStringList, accounts);
+        TL_Cari list(nullptr);
+        const QString target = m_app->folder() + (onePdf ? QStringLiteral("/mektuplar.pdf") : QStringLiteral("/mektuplar"));
+        if (!onePdf)
+            QVERIFY(QDir().mkpath(target));
+        m_app->dialogs().fileNames = {target};
+        ui::queueModalHandler([&](QDialog *options) {
+            options->findChild<QDateEdit *>(QStringLiteral("date"))->setDate(date);
+            options->findChild<QRadioButton *>(QStringLiteral("scope%1").arg(int(onePdf ? LetterOptions::Scope::OnePdf : LetterOptions::Scope::PerAccount)))
+                ->setChecked(true);
+            options->accept();
+        });
+        list.letterButton->click();
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        if (accounts.isEmpty()) {
+            QVERIFY2(m_app->dialogs().shown.last().contains(QStringLiteral("bakiyesi yok")), qPrintable(m_app->dialogs().shown.last()));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        QCOMPARE(m_app->dialogs().shown.last(), QStringLiteral("%1 mektup yazıldı: %2").arg(accounts.size()).arg(target));
+        const QString day = date.toString(QStringLiteral("dd.MM.yyyy"));
+        if (onePdf) {
+            const QString text = pdfText(target);
+            QCOMPARE(int(text.count(QStringLiteral("CARİ HESAP MUTABAKAT MEKTUBU"))), accounts.size());
+            QVERIFY(text.contains(QStringLiteral("1.000,50 TL borçlu")));
+            return;
+        }
+        QStringList expected;
+        for (const QString &account : accounts)
+            expected << account + QStringLiteral(" - Mutabakat ") + day + QStringLiteral(".pdf");
+        QCOMPARE(QDir(target).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name), expected);
+        QVERIFY(pdfText(target + u'/' + expected.first()).contains(QStringLiteral("75,00 TL alacaklı")));
+    }
+
+    // "Mutabakat Cevapları": the letters of a date with what came back. A reply typed in its window
+    // is kept with who recorded it and the difference; a figure that is no number keeps the
+    // window open; an account whose balance is closed shows once it has a reply; the list exports.
+    void repliesOfTheLettersOfADate()
+    {
+        fb::Statement who(dm->IBDatabase, data::sessionUser());
+        who.setParameter(QStringLiteral("ID"), 1);
+        who.open();
+        who.fetch();
+        who.closeCursor();
+        const QDate day(2026, 12, 31);
+        TL_Mutabakat window(nullptr, day);
+        QCOMPARE(window.summary->text(), QStringLiteral("3 mektup: 0 mutabık, 0 mutabık değil, 3 cevap yok"));
+        QVERIFY(window.letters->locate(QStringLiteral("CARI_ID"), m_abc));
+        bool stayedOpen = false;
+        ui::queueModalHandler([&](QDialog *dialog) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("state2"))->click();
+            auto *theirs = dialog->findChild<QLineEdit *>(QStringLiteral("theirs"));
+            testing::type(theirs, QStringLiteral("1.0,00"));
+            testing::type(dialog->findChild<QLineEdit *>(QStringLiteral("note")), QStringLiteral("Kur farkı işlenmemiş"));
+            const auto save = [&] {
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text() == QStringLiteral("Kaydet"))
+                        button->click();
+            };
+            save();
+            stayedOpen = dialog->isVisible();
+            theirs->clear();
+            testing::type(theirs, QStringLiteral("1.000,00"));
+            save();
+        });
+        window.replyButton->click();
+        QVERIFY(stayedOpen);
+        QCOMPARE(m_app->dialogs().shown.size(), 1);  // the wrong figure, told
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        const auto cell = [&](const char *field) { return window.letters->fieldByName(QString::fromLatin1(field))->displayText(); };
+        QCOMPARE(window.letters->fieldByName(QStringLiteral("CARI_ID"))->asInteger(), m_abc);
+        QCOMPARE(cell("DURUM"), QStringLiteral("Mutabık değil"));
+        QCOMPARE(cell("BAKIYE") + u' ' + cell("TARAF"), QStringLiteral("1.000,50 borçlu"));
+        QCOMPARE(cell("KARSI_BAKIYE") + u' ' + cell("KARSI_TARAF"), QStringLiteral("1.000,00 borçlu"));
+        QCOMPARE(cell("FARK"), QStringLiteral("0,50"));
+        QCOMPARE(cell("ACIKLAMA"), QStringLiteral("Kur farkı işlenmemiş"));
+        QCOMPARE(cell("KAYDEDEN"), QStringLiteral("admin"));
+
+        const int akin = m_app->scalar(QStringLiteral("SELECT CARI_ID FROM CARI WHERE CARI_KODU = 'C4'")).toInt();
+        data::Reply agreed;
+        agreed.state = data::ReplyState::Agreed;
+        data::writeReply(*dm->IBDatabase, akin, day, agreed);
+        dm->IBDatabase->commitRetaining();
+        window.reload();
+        QCOMPARE(window.summary->text(), QStringLiteral("4 mektup: 1 mutabık, 1 mutabık değil, 2 cevap yok"));
+        QCOMPARE(window.letters->fieldByName(QStringLiteral("CARI_ID"))->asInteger(), m_abc);  // the row stays
+        window.date->setDate(QDate(2026, 2, 28));
+        QCOMPARE(window.summary->text(), QStringLiteral("1 mektup: 0 mutabık, 0 mutabık değil, 1 cevap yok"));
+
+        window.date->setDate(day);
+        const QString csv = m_app->folder() + QStringLiteral("/cevaplar.csv");
+        QVERIFY(ui::exportGrid(window.grid, csv, ui::ExportFormat::Csv, nullptr));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString exported = QString::fromUtf8(file.readAll());
+        for (const QString &expected : {QStringLiteral("Durum"), QStringLiteral("Cevap yok"), QStringLiteral("Mutabık değil"),
+                                        QStringLiteral("AKIN YAPI;0,00;;Mutabık")})
+            QVERIFY2(exported.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + exported));
+    }
+
+    void mailingAStatement_data()
+    {
+        QTest::addColumn<bool>("launcher");
+        QTest::newRow("the desktop's mail launcher") << true;
+        QTest::newRow("no launcher") << false;
+    }
+
+    // "E-posta ile gönder" in the preview writes the statement as a PDF and hands it, with a
+    // subject and the account's address, to xdg-email; without one the user learns where the PDF is.
+    void mailingAStatement()
+    {
+        QFETCH(bool, launcher);
+        const QString bin = m_app->folder() + QStringLiteral("/bin");
+        QVERIFY(QDir().mkpath(bin));
+        const QString log = m_app->folder() + QStringLiteral("/xdg-email.log");
+        if (launcher) {
+            QFile script(bin + QStringLiteral("/xdg-email"));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.part'\n/bin/mv '%1.part' '%1'\n")
+                             .arg(log).toUtf8());
+            script.close();
+            script.setPermissions(script.permissions() | QFile::ExeOwner);
+        }
+        auto path = std::make_unique<testing::EnvironmentKept>("PATH");
+        qputenv("PATH", bin.toLocal8Bit());
+        data::setAccountEmail(*dm->IBDatabase, m_abc, QStringLiteral("muhasebe@abcgida.com.tr"));
+        dm->IBDatabase->commitRetaining();
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_Cari->locate(QStringLiteral("CARI_ID"), m_abc));
+        QString title;
+        ui::queueModalHandler([&](QDialog *window) {
+            title = window->windowTitle();
+            auto *mail = window->findChild<QAction *>(QStringLiteral("mail"));
+            QVERIFY(mail && mail->isEnabled());
+            mail->trigger();
+            window->close();
+        });
+        list.ToolButton18->click();
+        path.reset();
+        if (!launcher) {
+            QCOMPARE(m_app->dialogs().errors.size(), 1);
+            QVERIFY2(m_app->dialogs().errors.first().contains(QStringLiteral("xdg-email bulunamadı")), qPrintable(m_app->dialogs().errors.first()));
+            return;
+        }
+        QVERIFY(m_app->dialogs().errors.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 10000);
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList arguments = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(arguments.size(), 6);
+        QCOMPARE(arguments.mid(0, 2), (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject")}));
+        QCOMPARE(arguments.at(2), title);
+        QCOMPARE(arguments.at(3), QStringLiteral("--attach"));
+        QVERIFY(arguments.at(4).endsWith(u'/' + title + QStringLiteral(".pdf")));
+        QVERIFY(pdfText(arguments.at(4)).contains(QStringLiteral("ABC GIDA")));
+        QCOMPARE(arguments.at(5), QStringLiteral("muhasebe@abcgida.com.tr"));
     }
 
     // A book kept by another program: BT padded with blanks, balances without sign, the side in
