@@ -85,6 +85,7 @@ const UpgradeStep kSteps[] = {
     {3, "members.sql", "ofis üyelerinin rolü ve okunamayan şifreler"},
     {4, "company.sql", "firma bilgileri"},
     {5, "letters.sql", "mutabakat cevapları ve carilerin e-posta adresleri"},
+    {6, "aging.sql", "vade günleri ve fişlerin vade tarihleri"},
 };
 
 QStringList stepStatements(const char *file)

@@ -31,13 +31,11 @@ void setAccountEmail(fb::Connection &connection, int accountId, const QString &e
     const QString address = email.trimmed();
     if (const QString problem = emailProblem(address); !problem.isEmpty())
         throw fb::Error(problem);
-    fb::Statement write(&connection, address.isEmpty()
-                                         ? QStringLiteral("DELETE FROM CARI_EK WHERE CARI_ID = :CARI_ID")
-                                         : QStringLiteral("UPDATE OR INSERT INTO CARI_EK (CARI_ID, EPOSTA) "
-                                                          "VALUES (:CARI_ID, :EPOSTA) MATCHING (CARI_ID)"));
+    // The row stays: it holds the account's other details too.
+    fb::Statement write(&connection, QStringLiteral("UPDATE OR INSERT INTO CARI_EK (CARI_ID, EPOSTA) VALUES (:CARI_ID, :EPOSTA) "
+                                                    "MATCHING (CARI_ID)"));
     write.setParameter(QStringLiteral("CARI_ID"), accountId);
-    if (!address.isEmpty())
-        write.setParameter(QStringLiteral("EPOSTA"), address);
+    write.setParameter(QStringLiteral("EPOSTA"), address.isEmpty() ? QVariant() : QVariant(address));
     write.execute();
 }
 

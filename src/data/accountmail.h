@@ -15,7 +15,7 @@ inline constexpr int kEmailSize = 100;
 bool hasAccountEmails(fb::Connection &connection);
 // The account's address; empty when it has none or the book keeps none.
 QString accountEmail(fb::Connection &connection, int accountId);
-// Saves it (not committed); empty removes it. A book without the table is refused with the
+// Saves it (not committed); empty clears it. A book without the table is refused with the
 // command that adds it.
 void setAccountEmail(fb::Connection &connection, int accountId, const QString &email);
 // Why the text is no e-mail address, in Turkish; empty when it is one or is empty.

@@ -8,6 +8,7 @@
 #include <report/error.h>
 #include <report/prepared.h>
 #include <report/template.h>
+#include <reports/aging.h>
 #include <reports/batchstatement.h>
 #include <reports/statement.h>
 #include <ui/look.h>
@@ -30,9 +31,30 @@ QDate parseDate(const QString &text)
     throw fb::Error(QStringLiteral("\"%1\" bir tarih değil (gg.aa.yyyy ya da yyyy-aa-gg).").arg(text));
 }
 
+// The aging of open balances at --date, as CSV.
+int runAging(const QCommandLineParser &parser, const QString &book, const QString &output)
+{
+    if (!parser.isSet(QStringLiteral("date")))
+        throw fb::Error(QStringLiteral("--aging için yaşlandırmanın tarihini --date ile verin."));
+    if (!output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        throw fb::Error(QStringLiteral("Yaşlandırma şimdilik yalnız CSV olarak yazılır: -o DOSYA.csv verin."));
+    const QDate date = parseDate(parser.value(QStringLiteral("date")));
+    dm = new Tdm(nullptr);
+    dm->IBDatabase->setDatabaseName(book);
+    dm->IBDatabase->connect();
+    const int written = writeAgingCsv(*dm->IBDatabase, date, data::kDefaultAgingLimits, output);
+    std::printf("%d cari: %s\n", written, qPrintable(output));
+    return 0;
+}
+
 int run(const QCommandLineParser &parser)
 {
     const QString book = parser.value(QStringLiteral("db"));
+    if (parser.isSet(QStringLiteral("aging"))) {
+        if (book.isEmpty() || parser.value(QStringLiteral("o")).isEmpty())
+            throw fb::Error(QStringLiteral("--db ve -o gerekli; ayrıntı için --help."));
+        return runAging(parser, book, parser.value(QStringLiteral("o")));
+    }
     const QString templatePath = QFileInfo(parser.value(QStringLiteral("template"))).absoluteFilePath();
     const QString output = parser.value(QStringLiteral("o"));
     if (book.isEmpty() || parser.value(QStringLiteral("template")).isEmpty() || output.isEmpty())
@@ -145,6 +167,8 @@ int main(int argc, char **argv)
                       QStringLiteral("Mutabakat mektubu (rapor/Mutabakat.fr3) bu tarihteki bakiyeyle; --account ya da --all "
                                      "(bakiyesi sıfır olmayan bütün cariler) ile."),
                       QStringLiteral("tarih")});
+    parser.addOption({QStringLiteral("aging"),
+                      QStringLiteral("Açık bakiyelerin --date tarihindeki yaşlandırması, CSV olarak (-o DOSYA.csv).")});
     parser.addOption({QStringLiteral("o"), QStringLiteral("Yazılacak PDF."), QStringLiteral("dosya")});
     parser.process(app);
     int result = 1;

@@ -81,6 +81,12 @@ QString csvField(const QString &text)
     return u'"' + quoted + u'"';
 }
 
+// A spreadsheet would run such a text as a formula, quoted or not; the apostrophe keeps it text.
+QString guardedText(const QString &text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()) ? u'\'' + text : text;
+}
+
 QString csvValue(const db::Field *field, int row)
 {
     const QVariant value = field->valueAt(row);
@@ -91,12 +97,8 @@ QString csvValue(const db::Field *field, int row)
         const QString pattern = field->displayFormat();
         return pattern.isEmpty() ? db::plainNumber(value.toDouble()) : db::formatNumber(value.toDouble(), QString(pattern).remove(u','));
     }
-    QString text = field->format(value);
-    // A spreadsheet would run such a text as a formula, quoted or not; the apostrophe keeps it text.
-    if ((field->type() == db::FieldType::String || field->type() == db::FieldType::Blob) && !text.isEmpty()
-        && QStringView(u"=+-@\t\r").contains(text.front()))
-        text.prepend(u'\'');
-    return text;
+    const QString text = field->format(value);
+    return field->type() == db::FieldType::String || field->type() == db::FieldType::Blob ? guardedText(text) : text;
 }
 
 // One cell into the file's UTF-8, the common kinds straight from the stored bytes (a long list
@@ -256,6 +258,11 @@ bool writeXlsx(const QList<int> &rows, const QList<Column> &columns, const QStri
     return true;
 }
 
+}
+
+QString csvText(const QString &text)
+{
+    return csvField(guardedText(text));
 }
 
 bool exportGrid(DataGrid *grid, const QString &path, ExportFormat format, QWidget *parent)

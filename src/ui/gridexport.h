@@ -18,6 +18,10 @@ enum class ExportFormat { Csv, Xlsx };
 // Returns false when cancelled; the file then is not written. Throws on a write that fails.
 bool exportGrid(DataGrid *grid, const QString &path, ExportFormat format, QWidget *parent);
 
+// A text as one CSV field: quoted when it holds ";", a quote or a line break; one that a
+// spreadsheet would run as a formula ("=", "+", "-", "@") starts with an apostrophe.
+QString csvText(const QString &text);
+
 // "Dışa Aktar": asks for a file (the extension chooses the format), then exports.
 void exportGridAsked(DataGrid *grid, QWidget *parent);
 

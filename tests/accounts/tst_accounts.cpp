@@ -666,7 +666,7 @@ private slots:
         QCOMPARE(m_app->dialogs().shown.value(0), data::emailProblem(QStringLiteral("muhasebe posta.com.tr")));
         QCOMPARE(stored(), QStringLiteral("muhasebe@posta.com.tr"));
         editCard(QString());
-        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_EK WHERE CARI_ID = %1").arg(account)).toInt(), 0);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_EK WHERE CARI_ID = %1 AND EPOSTA IS NOT NULL").arg(account)).toInt(), 0);
     }
 
     void enterMovesThroughTheCard()

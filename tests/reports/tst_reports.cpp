@@ -12,6 +12,7 @@
 #include <data/u_dm.h>
 #include <db/turkishsearch.h>
 #include <params/u_F_Firma.h>
+#include <reports/aging.h>
 #include <reports/u_L_Mutabakat.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
@@ -464,6 +465,112 @@ private slots:
         QVERIFY(arguments.at(4).endsWith(u'/' + title + QStringLiteral(".pdf")));
         QVERIFY(pdfText(arguments.at(4)).contains(QStringLiteral("ABC GIDA")));
         QCOMPARE(arguments.at(5), QStringLiteral("muhasebe@abcgida.com.tr"));
+    }
+
+    void agingAsOfADate_data()
+    {
+        // Vouchers as "TARIH|BORC|ALACAK|own due date"; the CSV row of the account as of 31.03.2026.
+        QTest::addColumn<int>("term");
+        QTest::addColumn<QStringList>("vouchers");
+        QTest::addColumn<QString>("row");
+        const QString head = QStringLiteral("Y1;YAŞ HESAP;");
+        QTest::newRow("payments settle the oldest charges") << 0
+            << QStringList{"2026-01-01|100||", "2026-02-01|200||", "2026-03-01|300||", "2026-03-15||150|"}
+            << head + "BORCLU;450,00;0,00;300,00;150,00;0,00;0,00;0,00;39,33;01.02.2026";
+        QTest::newRow("a credit larger than the charges") << 0 << QStringList{"2026-03-01|100||", "2026-03-10||250|"}
+            << head + "ALACAKLI;150,00;0,00;150,00;0,00;0,00;0,00;0,00;21,00;10.03.2026";
+        QTest::newRow("the as-of day's first and last second, not the next") << 0
+            << QStringList{"2026-03-31 00:00:00|50||", "2026-03-31 23:59:59|70||", "2026-04-01 00:00:00|999||"}
+            << head + "BORCLU;120,00;120,00;0,00;0,00;0,00;0,00;0,00;0,00;31.03.2026";
+        QTest::newRow("a receipt after the date") << 0 << QStringList{"2026-01-01|100||", "2026-04-05||100|"}
+            << head + "BORCLU;100,00;0,00;0,00;0,00;100,00;0,00;0,00;89,00;01.01.2026";
+        QTest::newRow("own due dates before and after the term") << 30
+            << QStringList{"2026-01-01|200||2026-03-15", "2026-02-01|50||2026-04-20", "2026-03-01|100||"}
+            << head + "BORCLU;350,00;150,00;200,00;0,00;0,00;0,00;0,00;9,14;01.01.2026";
+        QTest::newRow("a negative charge corrects") << 0
+            << QStringList{"2026-02-01|100||", "2026-02-02|-30||", "2026-03-01|50||"}
+            << head + "BORCLU;120,00;0,00;50,00;70,00;0,00;0,00;0,00;46,33;01.02.2026";
+        QTest::newRow("equal times in the order of SN") << 0
+            << QStringList{"2026-03-01 10:00:00|100||", "2026-03-01 10:00:00|200||2026-04-01", "2026-03-02||50|"}
+            << head + "BORCLU;250,00;200,00;50,00;0,00;0,00;0,00;0,00;6,00;01.03.2026";
+        QTest::newRow("over the last limit") << 0 << QStringList{"2025-06-01|10||", "2025-12-01|5||"}
+            << head + "BORCLU;15,00;0,00;0,00;0,00;0,00;5,00;10,00;242,00;01.06.2025";
+        QTest::newRow("closed: no row") << 0 << QStringList{"2026-01-01|100||", "2026-02-01||100|"} << QString();
+    }
+
+    // The aging from the vouchers (never from the account's own BAKIYE and BT, which another
+    // program may keep unsigned): hand-computed rows of the file velkora-report writes.
+    void agingAsOfADate()
+    {
+        QFETCH(int, term);
+        QFETCH(QStringList, vouchers);
+        QFETCH(QString, row);
+        const int account = m_app->addAccount(QStringLiteral("Y1"), QStringLiteral("YAŞ HESAP"));
+        m_app->exec(QStringLiteral("UPDATE CARI SET BAKIYE = 12345, BT = 'A   ' WHERE CARI_ID = %1").arg(account));
+        if (term)
+            m_app->exec(QStringLiteral("INSERT INTO CARI_EK (CARI_ID, VADE_GUN) VALUES (%1, %2)").arg(account).arg(term));
+        for (const QString &voucher : vouchers) {
+            const QStringList part = voucher.split(u'|');
+            const int sn = m_app->scalar(QStringLiteral("SELECT GEN_ID(CARI_HAREKET_SN_GEN, 1) FROM RDB$DATABASE")).toInt();
+            m_app->exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, TARIH, AKTIFLIK) "
+                                       "VALUES (%1, %2, %3, %4, 1, '%5', 1)")
+                            .arg(sn).arg(account)
+                            .arg(part.at(1).isEmpty() ? QStringLiteral("NULL") : part.at(1),
+                                 part.at(2).isEmpty() ? QStringLiteral("NULL") : part.at(2), part.at(0)));
+            if (!part.at(3).isEmpty())
+                m_app->exec(QStringLiteral("INSERT INTO CARI_HAREKET_EK (SN, VADE_TARIHI) VALUES (%1, '%2')").arg(sn).arg(part.at(3)));
+        }
+        // A deleted voucher never counts.
+        m_app->exec(QStringLiteral("INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, TURU_ID, TARIH, AKTIFLIK) "
+                                   "VALUES (GEN_ID(CARI_HAREKET_SN_GEN, 1), %1, 5000, 1, '2026-01-01', 2)").arg(account));
+        const QString csv = m_app->folder() + QStringLiteral("/yas.csv");
+        dm->IBDatabase->disconnect();  // an embedded book is one program's at a time
+        QProcess tool;
+        tool.start(QStringLiteral(VELKORA_BIN_DIR "/velkora-report"),
+                   {QStringLiteral("--db"), m_app->databasePath(), QStringLiteral("--aging"), QStringLiteral("--date"),
+                    QStringLiteral("31.03.2026"), QStringLiteral("-o"), csv});
+        QVERIFY(tool.waitForFinished(30000));
+        const QByteArray said = tool.readAllStandardError();
+        QVERIFY2(tool.exitCode() == 0, said.mid(said.indexOf("velkora-report")).constData());
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QVERIFY(lines.first().startsWith(QStringLiteral("CARI_KODU;CARI_ADI;TARAF;BAKIYE;VADESI_GELMEMIS;G1_30;G31_60;"
+                                                        "G61_90;G91_180;G180_USTU;ORT_GECIKME_GUN;EN_ESKI_TARIH")));
+        QStringList mine;
+        for (const QString &line : lines)
+            if (line.startsWith(QStringLiteral("Y1;")))
+                mine << line;
+        QCOMPARE(mine, row.isEmpty() ? QStringList() : QStringList{row});
+        // Buckets add up to the balance; each side's total row adds up its accounts' rows.
+        const auto number = [](const QString &text) { return QString(text).replace(u',', u'.').toDouble(); };
+        if (!row.isEmpty()) {
+            const QStringList fields = row.split(u';');
+            double buckets = 0;
+            for (int i = 4; i < 10; ++i)
+                buckets += number(fields.at(i));
+            QCOMPARE(buckets, number(fields.at(3)));
+        }
+        for (const QString side : {QStringLiteral("BORCLU"), QStringLiteral("ALACAKLI")}) {
+            std::array<double, 7> sums {};
+            QStringList total;
+            for (const QString &line : lines.mid(1)) {
+                const QStringList fields = line.split(u';');
+                if (fields.at(2) != side)
+                    continue;
+                if (fields.at(1) == QStringLiteral("TOPLAM")) {
+                    total = fields;
+                    continue;
+                }
+                for (int i = 0; i < 7; ++i)
+                    sums[size_t(i)] += number(fields.at(3 + i));
+            }
+            QVERIFY2(total.size() == 12, qPrintable(side));
+            for (int i = 0; i < 7; ++i)
+                QCOMPARE(QString::number(sums[size_t(i)], 'f', 2), QString::number(number(total.at(3 + i)), 'f', 2));
+        }
     }
 
     // A book kept by another program: BT padded with blanks, balances without sign, the side in

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <data/aging.h>
+
+#include <QStringList>
+
+// The aging's columns as files name them: CARI_KODU;CARI_ADI;TARAF;BAKIYE;VADESI_GELMEMIS;G1_30;…;
+// ORT_GECIKME_GUN;EN_ESKI_TARIH, the bucket names following the limits.
+QStringList agingColumns(const data::AgingLimits &limits);
+
+// Writes the aging as of a date as CSV in the export's form (UTF-8 with a byte-order mark, ";",
+// decimal comma, two decimals, dates dd.MM.yyyy): a row per account whose balance is not closed,
+// amounts positive with the side in TARAF ("BORCLU": it owes us, "ALACAKLI": we owe it), then a
+// "TOPLAM" row per side. Returns the accounts written; the file is replaced only when whole.
+int writeAgingCsv(fb::Connection &connection, const QDate &asOf, const data::AgingLimits &limits, const QString &path);
