@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,6 +81,15 @@ TF_Cari::TF_Cari(QWidget *owner)
     emailEdit->setGeometry(112, emailTop, 399, 26);
     emailEdit->setMaxLength(data::kEmailSize);
     connect(emailEdit, &QLineEdit::textEdited, this, [] { UnsavedChanges = 1; });
+    ui::captionLabel(Panel2, QStringLiteral("Vade (gün)"), QRect(8, emailTop + 29, 100, 28));
+    termEdit = new QSpinBox(Panel2);
+    termEdit->setObjectName(QStringLiteral("term"));
+    termEdit->setGeometry(112, emailTop + 30, 100, 26);
+    termEdit->setRange(0, 3650);
+    connect(termEdit, &QSpinBox::valueChanged, this, [this](int days) {
+        if (days != m_savedTerm)
+            UnsavedChanges = 1;
+    });
 
     const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 475, 545, 40));
     Panel1 = bar.panel;
@@ -102,7 +112,7 @@ TF_Cari::TF_Cari(QWidget *owner)
 QList<QWidget *> TF_Cari::focusOrder() const
 {
     return {cxButton2,     cxButton1,     cxDBTextEdit1, cxDBTextEdit2, cxDBTextEdit3, cxDBTextEdit4,
-            cxDBTextEdit5, cxDBTextEdit6, cxDBTextEdit7, cxDBTextEdit8, cxDBTextEdit9, cxDBMemo1, emailEdit};
+            cxDBTextEdit5, cxDBTextEdit6, cxDBTextEdit7, cxDBTextEdit8, cxDBTextEdit9, cxDBMemo1, emailEdit, termEdit};
 }
 
 bool TF_Cari::upperCaseMode() const
@@ -113,14 +123,21 @@ bool TF_Cari::upperCaseMode() const
 void TF_Cari::FormCreate()
 {
     cxDBTextEdit2->setCharCase(upperCaseMode() ? ui::CharCase::Upper : ui::CharCase::Normal);
+    const bool existing = dm->Q_Cari->state() != db::DatasetState::Insert;
     if (!data::hasAccountEmails(*dm->IBDatabase)) {
         emailEdit->setEnabled(false);
         emailEdit->setPlaceholderText(QStringLiteral("Bu defterde yeri yok: velkora-mkdb --upgrade"));
-        return;
-    }
-    if (dm->Q_Cari->state() != db::DatasetState::Insert)
+    } else if (existing) {
         m_savedEmail = data::accountEmail(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger());
+    }
     emailEdit->setText(m_savedEmail);
+    if (!data::hasPaymentTerms(*dm->IBDatabase)) {
+        termEdit->setEnabled(false);
+        termEdit->setToolTip(QStringLiteral("Bu defterde yeri yok: velkora-mkdb --upgrade"));
+    } else if (existing) {
+        m_savedTerm = data::accountTerm(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger());
+    }
+    termEdit->setValue(m_savedTerm);
 }
 
 void TF_Cari::showEvent(QShowEvent *event)
@@ -193,8 +210,11 @@ void TF_Cari::cxButton2Click()
     dm->Q_Cari->post();
     if (emailEdit->isEnabled() && email != m_savedEmail)
         data::setAccountEmail(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), email);
+    if (termEdit->isEnabled() && termEdit->value() != m_savedTerm)
+        data::setAccountTerm(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger(), termEdit->value());
     dm->IBTransaction->commitRetaining();
     m_savedEmail = email;
+    m_savedTerm = termEdit->value();
     UnsavedChanges = 0;
 }
 

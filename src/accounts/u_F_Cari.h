@@ -5,6 +5,7 @@
 
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QToolButton;
 
@@ -48,6 +49,8 @@ public:
     ui::DbMemo *cxDBMemo1;
     // Kept beside the account, not in CARI; disabled in a book that has no place for it.
     QLineEdit *emailEdit;
+    // The payment term in days, which the aging counts from a voucher's date.
+    QSpinBox *termEdit;
 
     static const QString kAbandonQuestion;
 
@@ -62,6 +65,7 @@ private:
 
     QPointer<QWidget> m_initialFocus;
     QString m_savedEmail;
+    int m_savedTerm = 0;
 };
 
 extern QPointer<TF_Cari> F_Cari;

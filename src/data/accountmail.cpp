@@ -39,6 +39,33 @@ void setAccountEmail(fb::Connection &connection, int accountId, const QString &e
     write.execute();
 }
 
+bool hasPaymentTerms(fb::Connection &connection)
+{
+    return connection.hasTable(QStringLiteral("CARI_HAREKET_EK"));
+}
+
+int accountTerm(fb::Connection &connection, int accountId)
+{
+    if (!hasPaymentTerms(connection))
+        return 0;
+    fb::Statement read(&connection, QStringLiteral("SELECT COALESCE(VADE_GUN, 0) FROM CARI_EK WHERE CARI_ID = :CARI_ID"));
+    read.setParameter(QStringLiteral("CARI_ID"), accountId);
+    read.open();
+    return read.fetch() ? read.value(0).toInt() : 0;
+}
+
+void setAccountTerm(fb::Connection &connection, int accountId, int days)
+{
+    if (!hasPaymentTerms(connection))
+        throw fb::Error(QStringLiteral("Bu veritabanında vade günleri için yer yok; kimse kullanmıyorken "
+                                       "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
+    fb::Statement write(&connection, QStringLiteral("UPDATE OR INSERT INTO CARI_EK (CARI_ID, VADE_GUN) VALUES (:CARI_ID, :VADE_GUN) "
+                                                    "MATCHING (CARI_ID)"));
+    write.setParameter(QStringLiteral("CARI_ID"), accountId);
+    write.setParameter(QStringLiteral("VADE_GUN"), days > 0 ? QVariant(days) : QVariant());
+    write.execute();
+}
+
 QString emailProblem(const QString &email)
 {
     const QString address = email.trimmed();

@@ -631,8 +631,9 @@ private slots:
         QCOMPARE(ui::pendingModalHandlers(), 0);
     }
 
-    // The card keeps the account's e-mail address beside CARI: saved with the card and shown
-    // again; a wrong one is told and the card keeps what was typed; emptied, it is gone.
+    // The card keeps the account's e-mail address and payment term beside CARI: saved with the
+    // card and shown again; a wrong address is told and the card keeps what was typed; emptied, it
+    // is gone and the term stays.
     void cardKeepsTheEmailAddress()
     {
         const int account = m_app->addAccount(QStringLiteral("E1"), QStringLiteral("POSTA A.Ş."));
@@ -644,6 +645,7 @@ private slots:
                 auto *card = qobject_cast<TF_Cari *>(window);
                 shown = card->emailEdit->text();
                 if (typed) {
+                    card->termEdit->setValue(45);
                     card->emailEdit->clear();
                     testing::type(card->emailEdit, *typed);
                     card->cxButton2->click();
@@ -667,6 +669,7 @@ private slots:
         QCOMPARE(stored(), QStringLiteral("muhasebe@posta.com.tr"));
         editCard(QString());
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_EK WHERE CARI_ID = %1 AND EPOSTA IS NOT NULL").arg(account)).toInt(), 0);
+        QCOMPARE(data::accountTerm(*dm->IBDatabase, account), 45);
     }
 
     void enterMovesThroughTheCard()
@@ -679,7 +682,7 @@ private slots:
             const QList<QWidget *> order = {card->cxDBTextEdit2, card->cxDBTextEdit3, card->cxDBTextEdit4,
                                             card->cxDBTextEdit5, card->cxDBTextEdit6, card->cxDBTextEdit7,
                                             card->cxDBTextEdit8, card->cxDBTextEdit9, card->cxDBMemo1, card->emailEdit,
-                                            card->cxButton2};
+                                            card->termEdit, card->cxButton2};
             QWidget *at = card->cxDBTextEdit1;
             for (QWidget *next : order) {
                 QTest::keyClick(at, Qt::Key_Return);

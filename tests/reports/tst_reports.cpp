@@ -553,7 +553,7 @@ private slots:
                 buckets += number(fields.at(i));
             QCOMPARE(buckets, number(fields.at(3)));
         }
-        for (const QString side : {QStringLiteral("BORCLU"), QStringLiteral("ALACAKLI")}) {
+        for (const QString &side : {QStringLiteral("BORCLU"), QStringLiteral("ALACAKLI")}) {
             std::array<double, 7> sums {};
             QStringList total;
             for (const QString &line : lines.mid(1)) {
