@@ -1,5 +1,7 @@
 #include "accountmail.h"
 
+#include "statements.h"
+
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -26,8 +28,7 @@ QString accountEmail(fb::Connection &connection, int accountId)
 void setAccountEmail(fb::Connection &connection, int accountId, const QString &email)
 {
     if (!hasAccountEmails(connection))
-        throw fb::Error(QStringLiteral("Bu veritabanında carilerin e-posta adresleri için yer yok; kimse kullanmıyorken "
-                                       "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
+        throw fb::Error(upgradeNeeded(QStringLiteral("carilerin e-posta adresleri"), connection.databaseName()));
     const QString address = email.trimmed();
     if (const QString problem = emailProblem(address); !problem.isEmpty())
         throw fb::Error(problem);
@@ -57,8 +58,7 @@ int accountTerm(fb::Connection &connection, int accountId)
 void setAccountTerm(fb::Connection &connection, int accountId, int days)
 {
     if (!hasPaymentTerms(connection))
-        throw fb::Error(QStringLiteral("Bu veritabanında vade günleri için yer yok; kimse kullanmıyorken "
-                                       "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
+        throw fb::Error(upgradeNeeded(QStringLiteral("vade günleri"), connection.databaseName()));
     fb::Statement write(&connection, QStringLiteral("UPDATE OR INSERT INTO CARI_EK (CARI_ID, VADE_GUN) VALUES (:CARI_ID, :VADE_GUN) "
                                                     "MATCHING (CARI_ID)"));
     write.setParameter(QStringLiteral("CARI_ID"), accountId);

@@ -1,5 +1,7 @@
 #include "company.h"
 
+#include "statements.h"
+
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -43,8 +45,7 @@ Company readCompany(fb::Connection &connection)
 void writeCompany(fb::Connection &connection, const Company &company)
 {
     if (!hasCompanyTable(connection))
-        throw fb::Error(QStringLiteral("Bu veritabanında firma bilgileri için yer yok; kimse kullanmıyorken "
-                                       "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
+        throw fb::Error(upgradeNeeded(QStringLiteral("firma bilgileri"), connection.databaseName()));
     const QStringList columns = QStringList{QStringLiteral("ID")} + detailColumns() + QStringList{QStringLiteral("LOGO")};
     fb::Statement write(&connection, QStringLiteral("UPDATE OR INSERT INTO FIRMA (%1) VALUES (:%2) MATCHING (ID)")
                                          .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :"))));

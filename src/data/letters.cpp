@@ -104,8 +104,7 @@ Reply readReply(fb::Connection &connection, int accountId, const QDate &date)
 void writeReply(fb::Connection &connection, int accountId, const QDate &date, const Reply &reply)
 {
     if (!hasReplies(connection))
-        throw fb::Error(QStringLiteral("Bu veritabanında mutabakat cevapları için yer yok; kimse kullanmıyorken "
-                                       "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.").arg(connection.databaseName()));
+        throw fb::Error(upgradeNeeded(QStringLiteral("mutabakat cevapları"), connection.databaseName()));
     const QString note = reply.note.trimmed();
     fb::Statement write(&connection, QStringLiteral(
         "UPDATE OR INSERT INTO MUTABAKAT_CEVAP (CARI_ID, TARIH, DURUM, KARSI_BAKIYE, ACIKLAMA) "

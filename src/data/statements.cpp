@@ -125,4 +125,10 @@ QString sessionUser()
         "SELECT RDB$SET_CONTEXT('USER_SESSION', 'VELKORA_KULLANICI_ID', CAST(:ID AS VARCHAR(20))) FROM RDB$DATABASE");
 }
 
+QString upgradeNeeded(const QString &what, const QString &book)
+{
+    return QStringLiteral("Bu veritabanında %1 için yer yok; kimse kullanmıyorken \"velkora-mkdb --upgrade %2\" komutunu "
+                          "çalıştırın.").arg(what, book);
+}
+
 }

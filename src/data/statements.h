@@ -46,4 +46,8 @@ QString transactionTypes();
 // Tells the book's triggers who is working (:ID), for the audit columns.
 QString sessionUser();
 
+// "Bu veritabanında <what> için yer yok; …": a book an older version or another program made
+// lacks a table this version adds; the command that adds it, for the book.
+QString upgradeNeeded(const QString &what, const QString &book);
+
 }

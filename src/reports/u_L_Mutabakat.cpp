@@ -1,5 +1,6 @@
 #include "u_L_Mutabakat.h"
 
+#include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/datasource.h>
 #include <db/query.h>
@@ -87,9 +88,7 @@ bool TL_Mutabakat::mayOpen(QWidget *parent)
 {
     if (data::hasReplies(*dm->IBDatabase))
         return true;
-    ui::dialogs().message(parent, QStringLiteral("Bu veritabanında mutabakat cevapları için yer yok; kimse kullanmıyorken "
-                                                 "\"velkora-mkdb --upgrade %1\" komutunu çalıştırın.")
-                                      .arg(dm->IBDatabase->databaseName()));
+    ui::dialogs().message(parent, data::upgradeNeeded(QStringLiteral("mutabakat cevapları"), dm->IBDatabase->databaseName()));
     return false;
 }
 
