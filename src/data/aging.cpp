@@ -5,6 +5,7 @@
 
 #include <db/turkishsearch.h>
 #include <fb/connection.h>
+#include <fb/message.h>
 #include <fb/statement.h>
 
 #include <QHash>
@@ -24,14 +25,14 @@ int agingBucket(int daysPastDue, const AgingLimits &limits)
     return kAgingBuckets - 1;
 }
 
-QList<OpenItem> openItems(const QList<AgedVoucher> &vouchers, double balance, const QDate &asOf)
+QList<OpenItem> openItems(const std::vector<AgedVoucher> &vouchers, double balance, const QDate &asOf)
 {
     QList<OpenItem> items;
     const double side = balance > 0 ? 1 : -1;
     double left = std::abs(balance);
     // Walk back from the newest voucher on the balance's side until the balance is reached.
-    for (qsizetype i = vouchers.size() - 1; i >= 0 && left > 0.005; --i) {
-        const AgedVoucher &v = vouchers.at(i);
+    for (auto it = vouchers.rbegin(); it != vouchers.rend() && left > 0.005; ++it) {
+        const AgedVoucher &v = *it;
         const double amount = v.net * side;
         if (amount <= 0)
             continue;
@@ -51,7 +52,7 @@ struct Account
     int termDays = 0;
 };
 
-AccountAging aged(int id, const Account &account, const QList<AgedVoucher> &vouchers, const QDate &asOf,
+AccountAging aged(int id, const Account &account, const std::vector<AgedVoucher> &vouchers, const QDate &asOf,
                   const AgingLimits &limits, bool withItems)
 {
     AccountAging result;
@@ -70,7 +71,7 @@ AccountAging aged(int id, const Account &account, const QList<AgedVoucher> &vouc
     }
     result.averageDaysPastDue = std::abs(result.balance) > 0 ? weighted / std::abs(result.balance) : 0;
     if (!items.isEmpty())
-        result.oldest = items.first().date.date();
+        result.oldest = items.first().date;
     if (withItems)
         result.items = items;
     return result;
@@ -83,60 +84,73 @@ void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimit
 {
     connection.ensureTransaction();
     const bool terms = connection.hasTable(QStringLiteral("CARI_HAREKET_EK"));
-    // The accounts first, in the order the results are given: a hundred thousand are small.
+    // The accounts and the vouchers' own due dates first: a hundred thousand accounts are small,
+    // and own due dates are the exception. Joined here rather than by the engine, which would
+    // look each of a million vouchers up.
     fb::Statement accountsRead(&connection, QStringLiteral("SELECT C.CARI_ID, C.CARI_KODU, C.CARI_ADI, %1 FROM CARI C %2 "
-                                                           "WHERE C.AKTIFLIK = %3 ORDER BY ")
+                                                           "WHERE C.AKTIFLIK = %3")
                                                 .arg(terms ? QStringLiteral("COALESCE(E.VADE_GUN, 0)") : QStringLiteral("0"),
                                                      terms ? QStringLiteral("LEFT JOIN CARI_EK E ON E.CARI_ID = C.CARI_ID") : QString())
-                                                .arg(kActive)
-                                                + db::turkishSortKey(QStringLiteral("C.CARI_ADI")));
+                                                .arg(kActive));
     accountsRead.open();
-    QList<int> order;
     QHash<int, Account> accounts;
-    while (accountsRead.fetch()) {
-        const int id = accountsRead.value(0).toInt();
-        order.append(id);
-        accounts.insert(id, {accountsRead.value(1).toString(), accountsRead.value(2).toString(), accountsRead.value(3).toInt()});
+    while (accountsRead.fetch())
+        accounts.insert(accountsRead.value(0).toInt(),
+                        {accountsRead.value(1).toString(), accountsRead.value(2).toString(), accountsRead.value(3).toInt()});
+    QHash<int, QDate> ownDue;
+    if (terms) {
+        fb::Statement dueRead(&connection, QStringLiteral("SELECT SN, VADE_TARIHI FROM CARI_HAREKET_EK WHERE VADE_TARIHI IS NOT NULL"));
+        dueRead.open();
+        while (dueRead.fetch())
+            ownDue.insert(dueRead.value(0).toInt(), dueRead.value(1).toDate());
     }
-    // Then every voucher up to the end of the day, account by account in settlement order.
+    // Then every voucher up to the end of the day, account by account in settlement order. A
+    // million rows: the values are read from the row's bytes, not through QVariant, in the types
+    // the casts fix whatever the book's columns are.
     fb::Statement vouchersRead(&connection, QStringLiteral(
-        "SELECT H.CARI_ID, H.SN, H.TARIH, COALESCE(H.BORC, 0) - COALESCE(H.ALACAK, 0), %1 FROM CARI_HAREKET H %2 "
-        "WHERE H.AKTIFLIK = %3 AND H.TARIH < :BITIS ORDER BY H.CARI_ID, H.TARIH, H.SN")
-        .arg(terms ? QStringLiteral("E.VADE_TARIHI") : QStringLiteral("CAST(NULL AS DATE)"),
-             terms ? QStringLiteral("LEFT JOIN CARI_HAREKET_EK E ON E.SN = H.SN") : QString())
-        .arg(kActive));
+        "SELECT CAST(H.CARI_ID AS INTEGER), CAST(H.SN AS INTEGER), CAST(H.TARIH AS DATE), "
+        "CAST(COALESCE(H.BORC, 0) - COALESCE(H.ALACAK, 0) AS DOUBLE PRECISION) FROM CARI_HAREKET H "
+        "WHERE H.AKTIFLIK = %1 AND H.TARIH < :BITIS ORDER BY H.CARI_ID, H.TARIH, H.SN").arg(kActive));
     vouchersRead.setParameter(QStringLiteral("BITIS"), asOf.addDays(1).startOfDay());
     vouchersRead.open();
-    QHash<int, AccountAging> results;
-    QList<AgedVoucher> vouchers;
+    const fb::MessageLayout &layout = vouchersRead.output();
+    const char *row = vouchersRead.outputBuffer();
+    const auto at = [&](int column) { return row + layout.column(column).offset; };
+    std::vector<AccountAging> results;
+    std::vector<AgedVoucher> vouchers;
     int current = -1;
+    int term = 0;
     const auto finish = [&] {
         const auto account = accounts.constFind(current);
-        if (account != accounts.cend() && !vouchers.isEmpty()) {
+        if (account != accounts.cend() && !vouchers.empty()) {
             AccountAging result = aged(current, *account, vouchers, asOf, limits, withItems);
             if (!isClosed(result.balance))
-                results.insert(current, std::move(result));
+                results.push_back(std::move(result));
         }
         vouchers.clear();
     };
     while (vouchersRead.fetch()) {
-        const int id = vouchersRead.value(0).toInt();
+        const int id = *reinterpret_cast<const qint32 *>(at(0));
         if (id != current) {
             finish();
             current = id;
+            term = accounts.value(id).termDays;
         }
-        const QDateTime date = vouchersRead.value(2).toDateTime();
-        const QVariant own = vouchersRead.value(4);
-        const int term = accounts.value(id).termDays;
-        vouchers.append({vouchersRead.value(1).toInt(), date, own.isNull() ? date.date().addDays(term) : own.toDate(),
-                         vouchersRead.value(3).toDouble()});
+        const int sn = *reinterpret_cast<const qint32 *>(at(1));
+        // ISC_DATE counts days from 17 November 1858 (the modified Julian day).
+        const QDate date = QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE *>(at(2)) + 2400001);
+        const auto own = ownDue.constFind(sn);
+        vouchers.push_back({sn, date, own != ownDue.cend() ? *own : date.addDays(term), *reinterpret_cast<const double *>(at(3))});
     }
     finish();
-    for (const int id : std::as_const(order)) {
-        const auto result = results.constFind(id);
-        if (result != results.cend())
-            each(*result);
-    }
+    // In Turkish name order, as the account list's report gives them.
+    std::vector<std::pair<QByteArray, qsizetype>> order;
+    order.reserve(results.size());
+    for (qsizetype i = 0; i < qsizetype(results.size()); ++i)
+        order.emplace_back(db::turkishSortKeyOf(results[size_t(i)].name), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[key, i] : order)
+        each(results[size_t(i)]);
 }
 
 }

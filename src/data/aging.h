@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace fb {
 class Connection;
@@ -23,7 +24,7 @@ inline constexpr int kAgingBuckets = 6;
 struct OpenItem
 {
     int sn = 0;
-    QDateTime date;
+    QDate date;
     QDate due;
     double open = 0;   // positive, on the balance's side
     int daysPastDue = 0;
@@ -52,11 +53,11 @@ int agingBucket(int daysPastDue, const AgingLimits &limits);
 struct AgedVoucher
 {
     int sn;
-    QDateTime date;
+    QDate date;
     QDate due;  // the voucher's own, or its date plus the account's term
     double net; // BORC - ALACAK
 };
-QList<OpenItem> openItems(const QList<AgedVoucher> &vouchers, double balance, const QDate &asOf);
+QList<OpenItem> openItems(const std::vector<AgedVoucher> &vouchers, double balance, const QDate &asOf);
 
 // The aging of every active account whose balance at the end of asOf is not closed, in Turkish
 // name order, read in one pass over the vouchers (one account's at a time in memory). Books

@@ -1,5 +1,7 @@
 #include "turkishsearch.h"
 
+#include <fb/codec.h>
+
 namespace db {
 namespace {
 
@@ -59,6 +61,17 @@ QString turkishSortKey(const QString &column)
 QString turkishFolded(const QString &text)
 {
     return foldedBy(text, kFold);
+}
+
+QByteArray turkishSortKeyOf(const QString &text)
+{
+    QString key = foldedBy(text, kFold);
+    for (const auto &[capital, replacement] : kOrder)
+        key.replace(QChar(capital), QString::fromUtf16(replacement));
+    QByteArray bytes = fb::cp1254::encode(key.left(100), QStringLiteral("CARI_ADI"));
+    while (bytes.endsWith(' '))
+        bytes.chop(1);
+    return bytes;
 }
 
 namespace {

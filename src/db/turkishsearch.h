@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace db {
@@ -14,6 +15,9 @@ QString turkishFoldedColumn(const QString &column);
 // A key whose byte order is the Turkish alphabet, case-insensitive:
 // A B C Ç D E F G Ğ H I İ J K L M N O Ö P R S Ş T U Ü V Y Z.
 QString turkishSortKey(const QString &column);
+// The bytes turkishSortKey gives for a value, for ordering rows on this side: compared byte by
+// byte (trailing blanks aside, as the engine compares) they sort as the engine sorts the key.
+QByteArray turkishSortKeyOf(const QString &text);
 // Typed text folded as turkishFoldedColumn folds the column.
 QString turkishFolded(const QString &text);
 // An SQL string literal: in single quotes, each inner quote doubled.

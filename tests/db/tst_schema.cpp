@@ -2,6 +2,7 @@
 
 #include <data/voucherkinds.h>
 #include <db/turkishsearch.h>
+#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
@@ -262,6 +263,28 @@ private slots:
         fb::Statement list(m_db.get(), QStringLiteral("SELECT * FROM CARI WHERE AKTIFLIK=1 ORDER BY ")
                                            + db::turkishSortKey(QStringLiteral("CARI_ADI")) + QStringLiteral(" DESC"));
         QVERIFY2(list.plan().contains(QStringLiteral("ORDER IX_CARI_ADI_SIRA_DESC")), qPrintable(list.plan()));
+    }
+
+    // The program orders names on its side (the aging) as the database orders its key.
+    void sortKeyOnBothSidesAgrees()
+    {
+        const QStringList names {"Çağ", "cam", "Çam", "ÇAĞLA", "ılık", "Irmak", "iğne", "İnci", "Işık", "ödül", "Ozan",
+                                 "şeker", "Sabun", "Ünal", "Uğur", "zeytin", "Zafer", "ali ", "Ali", "AliA", "a", "Ab 1", "Ab-2",
+                                 "Yılmaz", "Yıldız", "Ğ"};
+        for (const QString &name : names)
+            addAccount(name);
+        fb::Statement ordered(m_db.get(), QStringLiteral("SELECT CARI_ADI, ") + db::turkishSortKey(QStringLiteral("CARI_ADI"))
+                                              + QStringLiteral(" FROM CARI ORDER BY 2, 1"));
+        ordered.open();
+        QStringList engine;
+        while (ordered.fetch())
+            engine << ordered.value(0).toString();
+        QStringList ours = engine;
+        std::sort(ours.begin(), ours.end(), [](const QString &a, const QString &b) {
+            const QByteArray ka = db::turkishSortKeyOf(a), kb = db::turkishSortKeyOf(b);
+            return ka != kb ? ka < kb : fb::cp1254::encode(a, {}) < fb::cp1254::encode(b, {});
+        });
+        QCOMPARE(ours, engine);
     }
 
     void foldingInTheDatabaseMatchesTheProgram_data()
