@@ -5,6 +5,7 @@
 #include "u_F_Cari.h"
 
 #include <reports/batchstatement.h>
+#include <reports/u_L_Yaslandirma.h>
 #include <reports/statement.h>
 
 #include <data/Degiskenler.h>
@@ -112,6 +113,7 @@ TL_Cari::TL_Cari(QWidget *owner)
     periodStatementButton = addButton(ToolBar1, QStringLiteral("Dönem"), QStringLiteral("view-calendar"), 0);
     batchStatementButton = addButton(ToolBar1, QStringLiteral("Toplu Ekstre"), QStringLiteral("document-multiple"), 0);
     letterButton = addButton(ToolBar1, QStringLiteral("Mutabakat"), QStringLiteral("mail-mark-task"), 0);
+    agingButton = addButton(ToolBar1, QStringLiteral("Yaşlandırma"), QStringLiteral("view-calendar-day"), 0);
     ToolButton27 = addButton(ToolBar1, QStringLiteral("Dizayn"), QStringLiteral("document-properties"), 0);
     ToolBar1->addSeparator();
     ToolButton28 = addButton(ToolBar1, QStringLiteral("İlk"), QStringLiteral("go-first"), 0);
@@ -230,7 +232,7 @@ TL_Cari::TL_Cari(QWidget *owner)
         {ToolButton3, &TL_Cari::ToolButton3Click},   {ToolButton4, &TL_Cari::ToolButton4Click},
         {ToolButton18, &TL_Cari::ToolButton18Click}, {ToolButton27, &TL_Cari::ToolButton27Click},
         {periodStatementButton, &TL_Cari::periodStatementClick}, {batchStatementButton, &TL_Cari::batchStatementClick},
-        {letterButton, &TL_Cari::letterClick},
+        {letterButton, &TL_Cari::letterClick}, {agingButton, &TL_Cari::agingClick},
         {ToolButton28, &TL_Cari::ToolButton28Click}, {ToolButton29, &TL_Cari::ToolButton29Click},
         {ToolButton30, &TL_Cari::ToolButton30Click}, {ToolButton31, &TL_Cari::ToolButton31Click},
         {ToolButton16, &TL_Cari::ToolButton16Click}, {ToolButton5, &TL_Cari::ToolButton5Click},
@@ -435,6 +437,14 @@ void TL_Cari::letterClick()
         ui::dialogs().plainMessage(this, QStringLiteral("Listedeki carilerin hiçbirinin %1 tarihinde bakiyesi yok; mektup yazılmadı.").arg(day));
     else if (written >= 0)
         tellBatchWritten(QStringLiteral("%1 mektup yazıldı: %2").arg(written).arg(*target), skipped);
+}
+
+void TL_Cari::agingClick()
+{
+    if (!TL_Yaslandirma::mayOpen(this))
+        return;
+    TL_Yaslandirma window(this);
+    ui::execModal(&window);
 }
 
 void TL_Cari::showWithMail()

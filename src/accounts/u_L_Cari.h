@@ -42,6 +42,8 @@ public:
     // "Mutabakat": the balance confirmation letter of the current account at a date, previewed, or
     // the letters of the list's accounts with a balance then, written to PDF.
     void letterClick();
+    // "Yaşlandırma": the aging window.
+    void agingClick();
     void batchStatementClick();
     void ToolButton28Click();
     void ToolButton29Click();
@@ -73,6 +75,7 @@ public:
     QToolButton *ToolButton27;
     QToolButton *periodStatementButton;
     QToolButton *letterButton;
+    QToolButton *agingButton;
     QToolButton *batchStatementButton;
     QToolButton *ToolButton28;
     QToolButton *ToolButton29;

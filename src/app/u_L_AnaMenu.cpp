@@ -10,6 +10,7 @@
 #include <params/u_F_Ayarlar.h>
 #include <params/u_F_Firma.h>
 #include <reports/u_L_Mutabakat.h>
+#include <reports/u_L_Yaslandirma.h>
 #include <params/u_L_Kullanici.h>
 #include <params/u_L_Tip.h>
 #include <reports/u_r_CariListe.h>
@@ -112,6 +113,7 @@ TL_AnaMenu::TL_AnaMenu()
     PopupMenu1 = new QMenu(this);
     CariListe1 = PopupMenu1->addAction(QStringLiteral("Cari Liste"));
     lettersAction = PopupMenu1->addAction(QStringLiteral("Mutabakat Cevapları"));
+    agingAction = PopupMenu1->addAction(QStringLiteral("Yaşlandırma"));
     ToolButton3->setMenu(PopupMenu1);
     ToolButton3->setPopupMode(QToolButton::InstantPopup);
 
@@ -136,6 +138,7 @@ TL_AnaMenu::TL_AnaMenu()
     connect(companyButton, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::companyClick));
     connect(CariListe1, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::CariListe1Click));
     connect(lettersAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::lettersClick));
+    connect(agingAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::agingClick));
     connect(ToolButton7, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton7Click));
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
     connect(backupAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::backupClick));
@@ -278,6 +281,14 @@ void TL_AnaMenu::lettersClick()
     if (!TL_Mutabakat::mayOpen(this))
         return;
     TL_Mutabakat window(this);
+    ui::execModal(&window);
+}
+
+void TL_AnaMenu::agingClick()
+{
+    if (!TL_Yaslandirma::mayOpen(this))
+        return;
+    TL_Yaslandirma window(this);
     ui::execModal(&window);
 }
 

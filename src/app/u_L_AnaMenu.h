@@ -29,6 +29,8 @@ public:
     void CariListe1Click();
     // Rapor > "Mutabakat Cevapları".
     void lettersClick();
+    // Rapor > "Yaşlandırma".
+    void agingClick();
     void ToolButton7Click();
     void ToolButton4Click();
     void backupClick();
@@ -51,6 +53,7 @@ public:
     QAction *restoreAction;
     QAction *CariListe1;
     QAction *lettersAction;
+    QAction *agingAction;
     QWidget *Panel1;
     QLabel *Label1;
     QLabel *Image1;

@@ -5,6 +5,7 @@
 
 #include <db/turkishsearch.h>
 #include <fb/connection.h>
+#include <fb/error.h>
 #include <fb/message.h>
 #include <fb/statement.h>
 
@@ -79,8 +80,10 @@ AccountAging aged(int id, const Account &account, const std::vector<AgedVoucher>
 
 }
 
-void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
-                 const std::function<void(const AccountAging &)> &each, bool withItems)
+namespace {
+
+void age(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
+         const std::function<void(const AccountAging &)> &each, bool withItems, int onlyAccount)
 {
     connection.ensureTransaction();
     const bool terms = connection.hasTable(QStringLiteral("CARI_HAREKET_EK"));
@@ -88,10 +91,11 @@ void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimit
     // and own due dates are the exception. Joined here rather than by the engine, which would
     // look each of a million vouchers up.
     fb::Statement accountsRead(&connection, QStringLiteral("SELECT C.CARI_ID, C.CARI_KODU, C.CARI_ADI, %1 FROM CARI C %2 "
-                                                           "WHERE C.AKTIFLIK = %3")
+                                                           "WHERE C.AKTIFLIK = %3%4")
                                                 .arg(terms ? QStringLiteral("COALESCE(E.VADE_GUN, 0)") : QStringLiteral("0"),
                                                      terms ? QStringLiteral("LEFT JOIN CARI_EK E ON E.CARI_ID = C.CARI_ID") : QString())
-                                                .arg(kActive));
+                                                .arg(kActive)
+                                                .arg(onlyAccount ? QStringLiteral(" AND C.CARI_ID = %1").arg(onlyAccount) : QString()));
     accountsRead.open();
     QHash<int, Account> accounts;
     while (accountsRead.fetch())
@@ -100,6 +104,7 @@ void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimit
     QHash<int, QDate> ownDue;
     if (terms) {
         fb::Statement dueRead(&connection, QStringLiteral("SELECT SN, VADE_TARIHI FROM CARI_HAREKET_EK WHERE VADE_TARIHI IS NOT NULL"));
+        // Checked by its voucher's SN, so one account's due dates are as good as all.
         dueRead.open();
         while (dueRead.fetch())
             ownDue.insert(dueRead.value(0).toInt(), dueRead.value(1).toDate());
@@ -110,7 +115,9 @@ void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimit
     fb::Statement vouchersRead(&connection, QStringLiteral(
         "SELECT CAST(H.CARI_ID AS INTEGER), CAST(H.SN AS INTEGER), CAST(H.TARIH AS DATE), "
         "CAST(COALESCE(H.BORC, 0) - COALESCE(H.ALACAK, 0) AS DOUBLE PRECISION) FROM CARI_HAREKET H "
-        "WHERE H.AKTIFLIK = %1 AND H.TARIH < :BITIS ORDER BY H.CARI_ID, H.TARIH, H.SN").arg(kActive));
+        "WHERE H.AKTIFLIK = %1 AND H.TARIH < :BITIS%2 ORDER BY H.CARI_ID, H.TARIH, H.SN")
+        .arg(kActive)
+        .arg(onlyAccount ? QStringLiteral(" AND H.CARI_ID = %1").arg(onlyAccount) : QString()));
     vouchersRead.setParameter(QStringLiteral("BITIS"), asOf.addDays(1).startOfDay());
     vouchersRead.open();
     const fb::MessageLayout &layout = vouchersRead.output();
@@ -151,6 +158,85 @@ void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimit
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[key, i] : order)
         each(results[size_t(i)]);
+}
+
+}
+
+void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
+                 const std::function<void(const AccountAging &)> &each, bool withItems)
+{
+    age(connection, asOf, limits, each, withItems, 0);
+}
+
+std::optional<AccountAging> ageAccount(fb::Connection &connection, int accountId, const QDate &asOf, const AgingLimits &limits)
+{
+    std::optional<AccountAging> found;
+    age(connection, asOf, limits, [&](const AccountAging &account) { found = account; }, true, accountId);
+    return found;
+}
+
+void agingRows(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
+               const std::function<void(const AgingRow &)> &each)
+{
+    AgingRow debits;
+    debits.name = QStringLiteral("TOPLAM");
+    AgingRow credits = debits;
+    credits.debit = false;
+    ageAccounts(connection, asOf, limits, [&](const AccountAging &account) {
+        AgingRow row {account.accountId, account.code, account.name, account.balance > 0, std::abs(account.balance),
+                      account.buckets, account.averageDaysPastDue, account.oldest};
+        each(row);
+        AgingRow &side = row.debit ? debits : credits;
+        side.balance += row.balance;
+        for (int i = 0; i < kAgingBuckets; ++i)
+            side.buckets[size_t(i)] += row.buckets[size_t(i)];
+        // Summed weighted here, divided below.
+        side.averageDaysPastDue += row.averageDaysPastDue * row.balance;
+        if (row.oldest.isValid() && (!side.oldest.isValid() || row.oldest < side.oldest))
+            side.oldest = row.oldest;
+    });
+    for (AgingRow *side : {&debits, &credits}) {
+        side->averageDaysPastDue = side->balance > 0 ? side->averageDaysPastDue / side->balance : 0;
+        each(*side);
+    }
+}
+
+bool hasAgingTable(fb::Connection &connection)
+{
+    return connection.hasTable(QStringLiteral("YASLANDIRMA"));
+}
+
+int fillAgingTable(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits)
+{
+    if (!hasAgingTable(connection))
+        throw fb::Error(upgradeNeeded(QStringLiteral("yaşlandırma"), connection.databaseName()));
+    connection.execute(QStringLiteral("DELETE FROM YASLANDIRMA"));
+    fb::Statement insert(&connection, QStringLiteral(
+        "INSERT INTO YASLANDIRMA (SIRA, CARI_ID, CARI_KODU, CARI_ADI, TARAF, BAKIYE, VADESI_GELMEMIS, G1, G2, G3, G4, G5, "
+        "ORT_GECIKME_GUN, EN_ESKI_TARIH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int order = 0;
+    int accounts = 0;
+    agingRows(connection, asOf, limits, [&](const AgingRow &row) {
+        insert.setParameter(0, ++order);
+        insert.setParameter(1, row.accountId ? QVariant(row.accountId) : QVariant());
+        insert.setParameter(2, row.code);
+        insert.setParameter(3, row.name);
+        insert.setParameter(4, row.side());
+        insert.setParameter(5, row.balance);
+        for (int i = 0; i < kAgingBuckets; ++i)
+            insert.setParameter(6 + i, row.buckets[size_t(i)]);
+        insert.setParameter(12, row.averageDaysPastDue);
+        insert.setParameter(13, row.oldest.isValid() ? QVariant(row.oldest) : QVariant());
+        insert.execute();
+        if (row.accountId)
+            ++accounts;
+    });
+    return accounts;
+}
+
+QString agingTableRows()
+{
+    return QStringLiteral("SELECT * FROM YASLANDIRMA ORDER BY SIRA");
 }
 
 }

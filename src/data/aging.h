@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace fb {
@@ -65,5 +66,34 @@ QList<OpenItem> openItems(const std::vector<AgedVoucher> &vouchers, double balan
 // withItems keeps the open items in it.
 void ageAccounts(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
                  const std::function<void(const AccountAging &)> &each, bool withItems = false);
+// One account's aging, with its open items; none when its balance then is closed.
+std::optional<AccountAging> ageAccount(fb::Connection &connection, int accountId, const QDate &asOf, const AgingLimits &limits);
+
+// A line of the aging as files and the report show it: amounts positive, the side apart; an
+// account's, or a side's total (accountId 0, name "TOPLAM").
+struct AgingRow
+{
+    int accountId = 0;
+    QString code;
+    QString name;
+    bool debit = true;  // the account owes us ("BORCLU"); else we owe it ("ALACAKLI")
+    double balance = 0;
+    std::array<double, kAgingBuckets> buckets {};
+    double averageDaysPastDue = 0;
+    QDate oldest;
+    QString side() const { return debit ? QStringLiteral("BORCLU") : QStringLiteral("ALACAKLI"); }
+};
+// The accounts' lines in Turkish name order, then the debit side's total and the credit side's.
+void agingRows(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
+               const std::function<void(const AgingRow &)> &each);
+
+// Whether the book has the table the aging window and report read (made or upgraded by this version).
+bool hasAgingTable(fb::Connection &connection);
+// Fills it for this attachment (not committed); returns the accounts. A book without it is
+// refused with the command that adds it.
+int fillAgingTable(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits);
+// Its rows in order: SIRA, CARI_ID, CARI_KODU, CARI_ADI, TARAF, BAKIYE, VADESI_GELMEMIS, G1-G5,
+// ORT_GECIKME_GUN, EN_ESKI_TARIH.
+QString agingTableRows();
 
 }

@@ -8,9 +8,14 @@
 #include <report/error.h>
 #include <report/prepared.h>
 #include <report/template.h>
+#include <db/datasource.h>
+#include <db/field.h>
+#include <db/query.h>
 #include <reports/aging.h>
 #include <reports/batchstatement.h>
 #include <reports/statement.h>
+#include <ui/datagrid.h>
+#include <ui/gridexport.h>
 #include <ui/look.h>
 
 #include <QApplication>
@@ -31,18 +36,54 @@ QDate parseDate(const QString &text)
     throw fb::Error(QStringLiteral("\"%1\" bir tarih değil (gg.aa.yyyy ya da yyyy-aa-gg).").arg(text));
 }
 
-// The aging of open balances at --date, as CSV.
+// The aging of open balances at --date: CSV, or the table the window shows as XLSX, or the
+// report as PDF.
 int runAging(const QCommandLineParser &parser, const QString &book, const QString &output)
 {
     if (!parser.isSet(QStringLiteral("date")))
         throw fb::Error(QStringLiteral("--aging için yaşlandırmanın tarihini --date ile verin."));
-    if (!output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        throw fb::Error(QStringLiteral("Yaşlandırma şimdilik yalnız CSV olarak yazılır: -o DOSYA.csv verin."));
+    const QString kind = QFileInfo(output).suffix().toLower();
+    if (kind != QLatin1String("csv") && kind != QLatin1String("xlsx") && kind != QLatin1String("pdf"))
+        throw fb::Error(QStringLiteral("Yaşlandırma .csv, .xlsx ya da .pdf dosyasına yazılır: %1").arg(output));
     const QDate date = parseDate(parser.value(QStringLiteral("date")));
+    const data::AgingLimits limits = data::kDefaultAgingLimits;
     dm = new Tdm(nullptr);
     dm->IBDatabase->setDatabaseName(book);
     dm->IBDatabase->connect();
-    const int written = writeAgingCsv(*dm->IBDatabase, date, data::kDefaultAgingLimits, output);
+    int written = 0;
+    if (kind == QLatin1String("csv")) {
+        written = writeAgingCsv(*dm->IBDatabase, date, limits, output);
+    } else {
+        written = data::fillAgingTable(*dm->IBDatabase, date, limits);
+        db::Query rows(dm->IBDatabase, QStringLiteral("Q_Yaslandirma"));
+        rows.setSelectSql(data::agingTableRows());
+        rows.open();
+        if (kind == QLatin1String("pdf")) {
+            dm->loadCompany();
+            const QString templatePath = parser.value(QStringLiteral("template"));
+            prepareAgingReport(&rows, date, limits, templatePath.isEmpty() ? QString() : QFileInfo(templatePath).absoluteFilePath());
+            dm->Report->exportPdf(output);
+        } else {
+            // The columns as the CSV names them.
+            db::DataSource source(&rows, QStringLiteral("Ds_Q_Yaslandirma"));
+            ui::DataGrid grid(&source);
+            const QStringList names = agingColumns(limits);
+            const QStringList fields {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("TARAF"),
+                                      QStringLiteral("BAKIYE"), QStringLiteral("VADESI_GELMEMIS"), QStringLiteral("G1"),
+                                      QStringLiteral("G2"), QStringLiteral("G3"), QStringLiteral("G4"), QStringLiteral("G5"),
+                                      QStringLiteral("ORT_GECIKME_GUN"), QStringLiteral("EN_ESKI_TARIH")};
+            QList<ui::DataGrid::Column> columns;
+            for (int i = 0; i < fields.size(); ++i) {
+                db::Field *field = rows.fieldByName(fields.at(i));
+                field->setCaption(names.at(i));
+                if (field->type() == db::FieldType::Float)
+                    field->setDisplayFormat(QStringLiteral("0.00"));
+                columns.append({fields.at(i), i == 1 ? 230 : 90});
+            }
+            grid.setColumns(columns);
+            ui::exportGrid(&grid, output, ui::ExportFormat::Xlsx, nullptr);
+        }
+    }
     std::printf("%d cari: %s\n", written, qPrintable(output));
     return 0;
 }
@@ -168,7 +209,8 @@ int main(int argc, char **argv)
                                      "(bakiyesi sıfır olmayan bütün cariler) ile."),
                       QStringLiteral("tarih")});
     parser.addOption({QStringLiteral("aging"),
-                      QStringLiteral("Açık bakiyelerin --date tarihindeki yaşlandırması, CSV olarak (-o DOSYA.csv).")});
+                      QStringLiteral("Açık bakiyelerin --date tarihindeki yaşlandırması: -o DOSYA.csv, .xlsx ya da .pdf "
+                                     "(rapor/Yaslandirma.fr3, ya da --template).")});
     parser.addOption({QStringLiteral("o"), QStringLiteral("Yazılacak PDF."), QStringLiteral("dosya")});
     parser.process(app);
     int result = 1;

@@ -14,7 +14,7 @@ deb=$(ls "$out"/velkora_*.deb) || fail "no package made"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/velkora ./usr/bin/velkora-mkdb ./usr/bin/velkora-report \
-         ./usr/share/velkora/rapor/CariExtre.fr3 ./usr/share/velkora/rapor/CariListe.fr3 ./usr/share/velkora/rapor/Mutabakat.fr3 \
+         ./usr/share/velkora/rapor/CariExtre.fr3 ./usr/share/velkora/rapor/CariListe.fr3 ./usr/share/velkora/rapor/Mutabakat.fr3 ./usr/share/velkora/rapor/Yaslandirma.fr3 \
          ./usr/share/applications/org.velkora.Velkora.desktop ./usr/share/metainfo/org.velkora.Velkora.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/velkora.png ./usr/share/icons/hicolor/256x256/apps/velkora.png \
          ./usr/share/icons/hicolor/scalable/apps/velkora.svg; do

@@ -13,6 +13,7 @@
 #include <db/turkishsearch.h>
 #include <params/u_F_Firma.h>
 #include <reports/aging.h>
+#include <reports/u_L_Yaslandirma.h>
 #include <reports/u_L_Mutabakat.h>
 #include <reports/u_r_CariListe.h>
 #include <report/designer.h>
@@ -41,6 +42,8 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -570,6 +573,80 @@ private slots:
             QVERIFY2(total.size() == 12, qPrintable(side));
             for (int i = 0; i < 7; ++i)
                 QCOMPARE(QString::number(sums[size_t(i)], 'f', 2), QString::number(number(total.at(3 + i)), 'f', 2));
+        }
+    }
+
+    // "Yaşlandırma": the window, its report and velkora-report's files give the same figures;
+    // the limits the user sets are kept, limits that do not rise are refused; a double click
+    // lists the account's open vouchers.
+    void agingWindowReportAndFilesAgree()
+    {
+        const QDate day(2026, 4, 30);  // ABC 1.000,50 open since 10.01 (110 days), ABD 99 since 12.03 (49), ALİ 75 we owe since 13.04 (17)
+        QDir(m_app->folder()).mkpath(QStringLiteral("ini"));
+        QFile::copy(QStringLiteral(VELKORA_SOURCE_DIR "/rapor/Yaslandirma.fr3"), m_app->folder() + QStringLiteral("/rapor/Yaslandirma.fr3"));
+        {
+            TL_Yaslandirma window(nullptr);
+            window.date->setDate(day);
+            window.limitEdits.at(1)->setValue(10);  // 30, 10: refused
+            window.calculateButton->click();
+            QVERIFY2(m_app->dialogs().shown.value(0).contains(QStringLiteral("büyüyerek")), qPrintable(m_app->dialogs().shown.join(u'\n')));
+            window.limitEdits.at(0)->setValue(15);
+            window.limitEdits.at(1)->setValue(60);
+            window.calculateButton->click();
+            QCOMPARE(window.rows->recordCount(), 5);  // three accounts, two totals
+            QVERIFY(window.rows->locate(QStringLiteral("CARI_ID"), m_abc));
+            const auto cell = [&](const char *field) { return window.rows->fieldByName(QString::fromLatin1(field))->displayText(); };
+            QCOMPARE(cell("G4") + u'/' + cell("BAKIYE") + u'/' + cell("EN_ESKI_TARIH"), QStringLiteral("1.000,50/1.000,50/10.01.2026"));
+            QVERIFY(window.rows->locate(QStringLiteral("CARI_ID"), m_ali));
+            QCOMPARE(cell("TARAF") + u'/' + cell("G2"), QStringLiteral("ALACAKLI/75,00"));  // 17 days: 16-60 now
+            QVERIFY2(window.summary->text().contains(QStringLiteral("Alacaklarımız: 1.099,50 TL")), qPrintable(window.summary->text()));
+            QCOMPARE(window.grid->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("16-60"));
+
+            QVERIFY(window.rows->locate(QStringLiteral("CARI_ID"), m_abc));
+            QStringList items;
+            ui::queueModalHandler([&](QDialog *dialog) {
+                auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("items"));
+                for (int c = 0; c < table->columnCount(); ++c)
+                    items << table->item(0, c)->text();
+                items << QString::number(table->rowCount());
+                dialog->close();
+            });
+            window.openItemsClick();
+            QCOMPARE(items, (QStringList{QStringLiteral("10.01.2026"), items.value(1), QStringLiteral("10.01.2026"), QStringLiteral("110"),
+                                         QStringLiteral("1.000,50"), QStringLiteral("1")}));
+
+            QString printed;
+            ui::queueModalHandler([&](QDialog *preview) {
+                printed = qobject_cast<report::PreviewWindow *>(preview)->report().pageText(0);
+                preview->close();
+            });
+            window.printButton->click();
+            for (const QString &expected : {QStringLiteral("CARİ YAŞLANDIRMA"), QStringLiteral("30.04.2026 itibarıyla"), QStringLiteral("16-60"),
+                                            QStringLiteral("ABC GIDA"), QStringLiteral("1.000,50"), QStringLiteral("TOPLAM")})
+                QVERIFY2(printed.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + printed));
+        }
+        TL_Yaslandirma again(nullptr);
+        QCOMPARE(again.limitEdits.at(0)->value(), 15);  // kept
+
+        dm->IBDatabase->disconnect();  // an embedded book is one program's at a time
+        for (const char *kind : {"csv", "pdf", "xlsx"}) {
+            const QString out = m_app->folder() + QStringLiteral("/yas.") + QString::fromLatin1(kind);
+            QProcess tool;
+            tool.start(QStringLiteral(VELKORA_BIN_DIR "/velkora-report"),
+                       {QStringLiteral("--db"), m_app->databasePath(), QStringLiteral("--aging"), QStringLiteral("--date"),
+                        QStringLiteral("30.04.2026"), QStringLiteral("--template"), m_app->folder() + QStringLiteral("/rapor/Yaslandirma.fr3"),
+                        QStringLiteral("-o"), out});
+            QVERIFY(tool.waitForFinished(30000));
+            QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            if (QByteArray(kind) == "csv")
+                QVERIFY(bytes.contains("C2;ABC GIDA;BORCLU;1000,50;0,00;0,00;0,00;0,00;1000,50;0,00;110,00;10.01.2026\r\n"));
+            else if (QByteArray(kind) == "pdf")
+                QVERIFY(pdfText(out).contains(QStringLiteral("1.000,50")));
+            else
+                QVERIFY(bytes.startsWith("PK"));
         }
     }
 
