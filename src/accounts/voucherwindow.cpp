@@ -1,6 +1,8 @@
 #include "voucherwindow.h"
 
 #include <data/Degiskenler.h>
+#include <data/accountmail.h>
+#include <data/aging.h>
 #include <data/statements.h>
 #include <data/u_dm.h>
 #include <db/field.h>
@@ -10,6 +12,8 @@
 #include <ui/inputhint.h>
 #include <ui/look.h>
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +42,7 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
     , m_kind(kind)
 {
     setObjectName(QString::fromLatin1(kind.objectName));
-    setFixedSize(560, 430);
+    setFixedSize(560, 472);
     setFont(ui::font(QStringLiteral("Tahoma"), 13));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Cari"), this);
@@ -53,10 +57,10 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
     cxDBLabel4 = boundLabel(GroupBox1, "BT", kFieldLeft + 183 + 2, 92, 47 + 30);
 
     GroupBox2 = new QGroupBox(QString::fromUtf8(kind.groupTitle), this);
-    GroupBox2->setGeometry(8, 138, 544, 244);
+    GroupBox2->setGeometry(8, 138, 544, 286);
     GroupBox2->setStyleSheet(ui::kEditorStyle);
     db::DataSource *voucher = dm->Ds_Q_CariHareket;
-    const int rowTop[] = {28, 70, 112, 154, 196};
+    const int rowTop[] = {28, 70, 112, 154, 196, 238};
     ui::captionLabel(GroupBox2, QStringLiteral("Tarih"), QRect(12, rowTop[0], 100, kRowHeight));
     cxDBDateEdit1 = new ui::DbDateEdit(voucher, QStringLiteral("TARIH"), GroupBox2);
     cxDBDateEdit1->setGeometry(kFieldLeft, rowTop[0], 140, kRowHeight);
@@ -78,19 +82,37 @@ VoucherWindow::VoucherWindow(QWidget *owner, const VoucherKind &kind)
     cxDBTextEdit3 = new ui::DbEdit(voucher, QStringLiteral("ACIKLAMA"), GroupBox2);
     cxDBTextEdit3->setCaption(QStringLiteral("Açıklama"));
     cxDBTextEdit3->setGeometry(kFieldLeft, rowTop[4], 391, kRowHeight);
+    ui::captionLabel(GroupBox2, QStringLiteral("Vade"), QRect(12, rowTop[5], 100, kRowHeight));
+    ownDue = new QCheckBox(GroupBox2);
+    ownDue->setObjectName(QStringLiteral("ownDue"));
+    ownDue->setToolTip(QStringLiteral("Bu fişin kendi vade tarihi"));
+    ownDue->setGeometry(kFieldLeft, rowTop[5], 24, kRowHeight);
+    dueEdit = new QDateEdit(GroupBox2);
+    dueEdit->setObjectName(QStringLiteral("due"));
+    dueEdit->setCalendarPopup(true);
+    dueEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dueEdit->setGeometry(kFieldLeft + 26, rowTop[5], 140, kRowHeight);
+    termHint = new QLabel(GroupBox2);
+    termHint->setGeometry(kFieldLeft + 172, rowTop[5], 219, kRowHeight);
 
-    const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 390, 560, 40));
+    const ui::ButtonBar bar = ui::saveExitBar(this, QRect(0, 432, 560, 40));
     Panel1 = bar.panel;
     cxButton2 = bar.save;
     cxButton1 = bar.exit;
 
     const QList<QWidget *> order = {cxDBDateEdit1, cxDBTextEdit1, LookupComboBox, cxDBTextEdit2, cxDBTextEdit3,
-                                    cxButton2, cxButton1};
+                                    ownDue, dueEdit, cxButton2, cxButton1};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
 
     connect(cxButton2, &QPushButton::clicked, this, ui::handler(this, &VoucherWindow::cxButton2Click));
     connect(cxButton1, &QPushButton::clicked, this, ui::handler(this, &VoucherWindow::cxButton1Click));
+
+    connect(ownDue, &QCheckBox::toggled, this, [this](bool on) {
+        dueEdit->setEnabled(on);
+        UnsavedChanges = 1;
+    });
+    connect(dueEdit, &QDateEdit::dateChanged, this, [] { UnsavedChanges = 1; });
 
     ui::guarded(this, [this] { FormCreate(); });
 }
@@ -100,6 +122,21 @@ void VoucherWindow::FormCreate()
     dm->Q_IslemTipi->close();
     dm->Q_IslemTipi->setSelectSql(data::transactionType(m_kind.kind.id));
     dm->Q_IslemTipi->open();
+    // The due date beside the voucher; setting the editors is no change of the user's.
+    const int keep = UnsavedChanges;
+    if (!data::hasPaymentTerms(*dm->IBDatabase)) {
+        ownDue->setEnabled(false);
+        termHint->setText(QStringLiteral("(defter yükseltilmeli)"));
+    } else {
+        if (dm->Q_CariHareket->state() != db::DatasetState::Insert && !dm->Q_CariHareket->isEmpty())
+            m_savedDue = data::voucherDueDate(*dm->IBDatabase, dm->Q_CariHareketSN->asInteger());
+        const int term = data::accountTerm(*dm->IBDatabase, dm->Q_CariCARI_ID->asInteger());
+        termHint->setText(term > 0 ? QStringLiteral("boşsa: tarih + %1 gün").arg(term) : QStringLiteral("boşsa: fiş tarihinde"));
+    }
+    ownDue->setChecked(m_savedDue.isValid());
+    dueEdit->setDate(m_savedDue.isValid() ? m_savedDue : dm->Q_CariHareketTARIH->asDateTime().date());
+    dueEdit->setEnabled(ownDue->isChecked());
+    UnsavedChanges = keep;
 }
 
 void VoucherWindow::showEvent(QShowEvent *event)
@@ -138,6 +175,9 @@ void VoucherWindow::cxButton2Click()
     dm->Q_CariHareketTURU_ID->setValue(m_kind.kind.id);
     dm->Q_CariHareket->post();
     LastSavedSN = dm->Q_CariHareketSN->asInteger();
+    const QDate due = ownDue->isChecked() ? dueEdit->date() : QDate();
+    if (ownDue->isEnabled() && due != m_savedDue)
+        data::setVoucherDueDate(*dm->IBDatabase, LastSavedSN, due);
     dm->IBTransaction->commitRetaining();
     dm->Q_CariHareket->refresh();
     dm->Q_Cari->refresh();

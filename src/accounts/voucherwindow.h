@@ -2,10 +2,14 @@
 
 #include <data/voucherkinds.h>
 
+#include <QDate>
 #include <QDialog>
 #include <QPointer>
 
+class QCheckBox;
+class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 namespace ui {
@@ -54,6 +58,11 @@ public:
     ui::DbLookupCombo *LookupComboBox;
     ui::DbEdit *cxDBTextEdit2;
     ui::DbEdit *cxDBTextEdit3;
+    // The voucher's own due date, kept beside CARI_HAREKET; unticked, its date plus the account's
+    // term counts. Disabled in a book that has no place for it.
+    QCheckBox *ownDue;
+    QDateEdit *dueEdit;
+    QLabel *termHint;
 
     static const QString kAbandonQuestion;
 
@@ -67,4 +76,5 @@ private:
 
     const VoucherKind &m_kind;
     QPointer<QWidget> m_initialFocus;
+    QDate m_savedDue;
 };

@@ -201,6 +201,29 @@ void agingRows(fb::Connection &connection, const QDate &asOf, const AgingLimits 
     }
 }
 
+QDate voucherDueDate(fb::Connection &connection, int sn)
+{
+    if (!connection.hasTable(QStringLiteral("CARI_HAREKET_EK")))
+        return {};
+    fb::Statement read(&connection, QStringLiteral("SELECT VADE_TARIHI FROM CARI_HAREKET_EK WHERE SN = :SN"));
+    read.setParameter(QStringLiteral("SN"), sn);
+    read.open();
+    return read.fetch() ? read.value(0).toDate() : QDate();
+}
+
+void setVoucherDueDate(fb::Connection &connection, int sn, const QDate &due)
+{
+    if (!connection.hasTable(QStringLiteral("CARI_HAREKET_EK")))
+        throw fb::Error(upgradeNeeded(QStringLiteral("fişlerin vade tarihleri"), connection.databaseName()));
+    fb::Statement write(&connection, due.isValid()
+                                         ? QStringLiteral("UPDATE OR INSERT INTO CARI_HAREKET_EK (SN, VADE_TARIHI) VALUES (:SN, :VADE) MATCHING (SN)")
+                                         : QStringLiteral("DELETE FROM CARI_HAREKET_EK WHERE SN = :SN"));
+    write.setParameter(QStringLiteral("SN"), sn);
+    if (due.isValid())
+        write.setParameter(QStringLiteral("VADE"), due);
+    write.execute();
+}
+
 bool hasAgingTable(fb::Connection &connection)
 {
     return connection.hasTable(QStringLiteral("YASLANDIRMA"));

@@ -87,6 +87,12 @@ struct AgingRow
 void agingRows(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
                const std::function<void(const AgingRow &)> &each);
 
+// A voucher's own due date (invalid: none, its date plus the account's term counts); saving an
+// invalid date removes it (not committed). Books without the terms' tables read none and refuse
+// one with the command that adds them.
+QDate voucherDueDate(fb::Connection &connection, int sn);
+void setVoucherDueDate(fb::Connection &connection, int sn, const QDate &due);
+
 // Whether the book has the table the aging window and report read (made or upgraded by this version).
 bool hasAgingTable(fb::Connection &connection);
 // Fills it for this attachment (not committed); returns the accounts. A book without it is

@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 class TestVouchers : public QObject
 {
@@ -140,6 +143,37 @@ private slots:
     }
 
     // No amount, or a zero one, records nothing: refused like a blank.
+    // A voucher's own due date is kept beside it: ticked and saved, shown again on editing, and
+    // gone once unticked; the hint tells the account's term that counts without one.
+    void ownDueDateIsKeptBesideTheVoucher()
+    {
+        m_app->exec(QStringLiteral("INSERT INTO CARI_EK (CARI_ID, VADE_GUN) VALUES (%1, 45)").arg(m_account));
+        TL_Cari list(nullptr);
+        QVERIFY(dm->Q_CariHareket->locate(QStringLiteral("SN"), m_old));
+        const auto edit = [&](std::optional<QDate> due) {
+            QString shown;
+            ui::queueModalHandler([&](QDialog *window) {
+                auto *voucher = qobject_cast<VoucherWindow *>(window);
+                shown = (voucher->ownDue->isChecked() ? voucher->dueEdit->date().toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("-"))
+                        + u' ' + voucher->termHint->text();
+                voucher->ownDue->setChecked(due.has_value());
+                if (due)
+                    voucher->dueEdit->setDate(*due);
+                voucher->cxButton2->click();
+            });
+            list.ToolButton7->click();
+            return shown;
+        };
+        const auto stored = [&] {
+            return m_app->scalar(QStringLiteral("SELECT VADE_TARIHI FROM CARI_HAREKET_EK WHERE SN = %1").arg(m_old)).toDate();
+        };
+        QCOMPARE(edit(QDate(2026, 3, 1)), QStringLiteral("- boşsa: tarih + 45 gün"));
+        QCOMPARE(stored(), QDate(2026, 3, 1));
+        QCOMPARE(edit(std::nullopt), QStringLiteral("01.03.2026 boşsa: tarih + 45 gün"));
+        QVERIFY(!stored().isValid());
+        QVERIFY(m_app->dialogs().shown.isEmpty());
+    }
+
     void emptyAmountIsRefusedAndTheVoucherStaysUnsaved_data()
     {
         QTest::addColumn<QString>("amount");
