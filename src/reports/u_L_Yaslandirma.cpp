@@ -151,7 +151,8 @@ void TL_Yaslandirma::calculateClick()
         field->setCaption(caption);
         if (field->type() == db::FieldType::Float)
             field->setDisplayFormat(name == QLatin1String("ORT_GECIKME_GUN") ? QStringLiteral("0.0") : kMoney);
-        columns.append({name, name == QLatin1String("CARI_ADI") ? 230 : name == QLatin1String("CARI_KODU") ? 70 : 95});
+        columns.append({name, name == QLatin1String("CARI_ADI") ? 220 : name == QLatin1String("CARI_KODU") ? 70
+                                  : name == QLatin1String("TARAF")  ? 75 : 86});
     }
     if (grid->datasetModel()->columnCount() == 0)
         grid->setColumns(columns);
