@@ -10,11 +10,11 @@ seconds="${VELKORA_FUZZ_SECONDS:-60}"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S "$root" -B "$build" -DVELKORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_template fuzz_expression fuzz_layout fuzz_databaselist
+cmake --build "$build" -j"$(nproc)" --target fuzz_template fuzz_expression fuzz_layout fuzz_databaselist fuzz_sheet
 mkdir -p "$build/crashes"
 export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-for target in template expression layout databaselist; do
+for target in template expression layout databaselist sheet; do
     work="$build/corpus/$target"
     mkdir -p "$work"
     echo "fuzz_$target: $seconds s"

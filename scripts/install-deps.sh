@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
-    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev python3-openpyxl
+    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils libxlsxwriter-dev libminizip-dev python3-openpyxl
     xvfb xauth poppler-utils dpkg-dev desktop-file-utils appstream
     fonts-dejavu-core fonts-liberation2 oxygen-icon-theme qt6-translations-l10n xdg-utils
 )

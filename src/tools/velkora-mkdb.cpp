@@ -1,4 +1,4 @@
-// velkora-mkdb: makes, upgrades, backs up and restores a book.
+// velkora-mkdb: makes, upgrades, backs up and restores a book, and imports accounts into one.
 #include <database.h>
 #include <office.h>
 
@@ -6,9 +6,12 @@
 #include <fb/client.h>
 #include <fb/connection.h>
 #include <fb/error.h>
+#include <db/field.h>
+#include <import/accounts.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -191,6 +194,68 @@ int manageMembers(QCommandLineParser &parser, const std::function<int(const QStr
 }
 
 // Everything the tool does, as an exit code; the engine is still loaded when it returns.
+// --import-accounts FILE BOOK: every refused row is printed with its row number and reason; with
+// any, nothing is written and the exit code is 1, unless --skip-refused.
+int importAccounts(const QCommandLineParser &parser, const std::function<int(const QString &, const fb::Error &)> &fail)
+{
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "--import-accounts DOSYA VERİTABANI\n");
+        return 2;
+    }
+    import::ImportOptions options;
+    options.cutLong = parser.isSet(QStringLiteral("cut-long"));
+    options.skipRefused = parser.isSet(QStringLiteral("skip-refused"));
+    if (parser.isSet(QStringLiteral("map")))
+        options.mapSpec = parser.value(QStringLiteral("map"));
+    if (parser.isSet(QStringLiteral("opening-date"))) {
+        options.openingDate = QDate::fromString(parser.value(QStringLiteral("opening-date")), QStringLiteral("dd.MM.yyyy"));
+        if (!options.openingDate.isValid()) {
+            std::fprintf(stderr, "\"%s\" bir tarih değil (gg.aa.yyyy).\n", qPrintable(parser.value(QStringLiteral("opening-date"))));
+            return 2;
+        }
+    }
+    const QString existing = parser.value(QStringLiteral("existing"));
+    if (existing == QLatin1String("skip")) {
+        options.existing = import::ImportOptions::Existing::Skip;
+    } else if (existing == QLatin1String("update")) {
+        options.existing = import::ImportOptions::Existing::Update;
+    } else if (!existing.isEmpty() && existing != QLatin1String("refuse")) {
+        std::fprintf(stderr, "--existing skip, update ya da refuse olabilir.\n");
+        return 2;
+    }
+    const QString file = args.at(0);
+    const QString sheet = parser.value(QStringLiteral("sheet"));
+    try {
+        const auto first = import::openSheet(file, {}, sheet);
+        const auto second = import::openSheet(file, {}, sheet);
+        fb::Connection connection;
+        connection.setDatabaseName(bookName(args.at(1)));
+        connection.connect();
+        const import::ImportResult result = import::importAccounts(connection, *first, *second, options);
+        for (const import::RowNote &note : result.refused)
+            std::printf("%d. satır: %s\n", note.row, qPrintable(note.text));
+        for (const import::RowNote &note : result.cut)
+            std::printf("%d. satır: %s\n", note.row, qPrintable(note.text));
+        if (!result.written) {
+            std::printf("%lld satır reddedildi; hiçbir şey yazılmadı (iyi satırları yazmak için --skip-refused).\n",
+                        qlonglong(result.refused.size()));
+            return 1;
+        }
+        std::printf("%d cari eklendi, %d güncellendi, %d atlandı, %d açılış bakiyesi (borç %s, alacak %s)%s.\n", result.added,
+                    result.updated, result.skipped, result.balances, qPrintable(db::formatNumber(result.debit, QStringLiteral("#,##0.00"))),
+                    qPrintable(db::formatNumber(result.credit, QStringLiteral("#,##0.00"))),
+                    qPrintable(result.refused.isEmpty() ? QString() : QStringLiteral("; %1 satır reddedildi").arg(result.refused.size())));
+        connection.disconnect();
+    } catch (const import::SheetError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    } catch (const fb::Error &error) {
+        return fail(QStringLiteral("İçe aktarılamadı: "), error);
+    }
+    return 0;
+}
+
 int run(QCommandLineParser &parser)
 {
     const QStringList args = parser.positionalArguments();
@@ -258,6 +323,8 @@ int run(QCommandLineParser &parser)
     if (parser.isSet(QStringLiteral("add-member")) || parser.isSet(QStringLiteral("remove-member"))
         || parser.isSet(QStringLiteral("convert-passwords")))
         return manageMembers(parser, fail);
+    if (parser.isSet(QStringLiteral("import-accounts")))
+        return importAccounts(parser, fail);
     if (args.size() != 1)
         parser.showHelp(2);
     if (parser.isSet(QStringLiteral("upgrade")) || parser.isSet(QStringLiteral("schema-version"))) {
@@ -330,6 +397,20 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("convert-passwords"),
                       QStringLiteral("VERİTABANI: açık tutulan program şifrelerini okunamayan özetlere çevirir (bundan sonra "
                                      "bu defteri paylaşan başka programlar bu şifrelerle giremez).")});
+    parser.addOption({QStringLiteral("import-accounts"),
+                      QStringLiteral("DOSYA VERİTABANI: carileri (ve açılış bakiyelerini) bir .xlsx ya da .csv dosyasından "
+                                     "alır; reddedilen satır varsa hiçbir şey yazmaz.")});
+    parser.addOption({QStringLiteral("map"), QStringLiteral("--import-accounts ile sütunlar: CARI_KODU=A,CARI_ADI=Ünvan,BAKIYE=F,… "
+                                                            "(verilmezse başlıklardan tahmin edilir)."),
+                      QStringLiteral("eşleme")});
+    parser.addOption({QStringLiteral("opening-date"), QStringLiteral("Açılış bakiyesi fişlerinin tarihi (gg.aa.yyyy; bugün)."),
+                      QStringLiteral("tarih")});
+    parser.addOption({QStringLiteral("sheet"), QStringLiteral("Çalışma kitabının okunacak sayfası (ilki)."), QStringLiteral("ad")});
+    parser.addOption({QStringLiteral("existing"),
+                      QStringLiteral("Defterde zaten olan bir kod: refuse (reddet), skip (atla) ya da update (güncelle)."),
+                      QStringLiteral("ne")});
+    parser.addOption({QStringLiteral("skip-refused"), QStringLiteral("Reddedilen satırları yazıp iyi satırları aktarır.")});
+    parser.addOption({QStringLiteral("cut-long"), QStringLiteral("Sütununa sığmayan değerleri keser (yoksa satır reddedilir).")});
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Veritabanı motorunun ilerleme ve hata satırlarını yazar.")});
     parser.addPositionalArgument(QStringLiteral("dosya"),
                                  QStringLiteral("Oluşturulacak .fdb dosyası; --backup VERİTABANI YEDEK; --restore YEDEK YENİ"));

@@ -1,0 +1,414 @@
+#include "accounts.h"
+
+#include <data/accountmail.h>
+#include <data/statements.h>
+#include <fb/codec.h>
+#include <fb/connection.h>
+#include <fb/error.h>
+#include <fb/statement.h>
+#include <ui/turkish.h>
+
+#include <QSet>
+
+#include <cmath>
+
+namespace import {
+
+const TargetInfo kTargets[kTargetCount] = {
+    {Target::Code, "CARI_KODU", "Cari Kodu", 20},         {Target::Name, "CARI_ADI", "Cari Adı", 50},
+    {Target::Phone, "TELEFON", "Telefon 1", 20},          {Target::Phone2, "TELEFON2", "Telefon 2", 20},
+    {Target::TaxOffice, "VERGI_DAIRESI", "Vergi Dairesi", 40}, {Target::TaxNumber, "VERGI_NO", "Vergi No", 40},
+    {Target::Address, "ADRES", "Adres", 50},              {Target::Address2, "ADRES2", "Adres 2", 50},
+    {Target::Description, "ACIKLAMA", "Açıklama", 50},    {Target::Email, "EPOSTA", "E-posta", data::kEmailSize},
+    {Target::Term, "VADE_GUN", "Vade (gün)", 0},          {Target::Balance, "BAKIYE", "Bakiye", 0},
+    {Target::Side, "BT", "Borç/Alacak", 0},
+};
+
+namespace {
+
+// Headings as people write them, normalized; the key of each target counts too.
+const std::pair<Target, const char *> kHeadings[] = {
+    {Target::Code, "KOD"},          {Target::Code, "CARIKOD"},      {Target::Code, "CARIKODU"},     {Target::Code, "HESAPKODU"},
+    {Target::Code, "MUSTERIKODU"},  {Target::Name, "AD"},           {Target::Name, "ADI"},          {Target::Name, "CARIADI"},
+    {Target::Name, "UNVAN"},        {Target::Name, "UNVANI"},       {Target::Name, "FIRMA"},        {Target::Name, "FIRMAADI"},
+    {Target::Name, "ADSOYAD"},      {Target::Name, "HESAPADI"},     {Target::Name, "MUSTERI"},      {Target::Name, "MUSTERIADI"},
+    {Target::Phone, "TEL"},         {Target::Phone, "TEL1"},        {Target::Phone, "TELEFON1"},    {Target::Phone, "GSM"},
+    {Target::Phone2, "TEL2"},       {Target::Phone2, "TELEFON2"},   {Target::TaxOffice, "VD"},      {Target::TaxOffice, "VERGIDAIRESI"},
+    {Target::TaxNumber, "VN"},      {Target::TaxNumber, "VKN"},     {Target::TaxNumber, "VERGINO"}, {Target::TaxNumber, "VERGINUMARASI"},
+    {Target::TaxNumber, "TCKN"},    {Target::TaxNumber, "VKNTCKN"}, {Target::Address, "ADRES1"},    {Target::Address2, "ADRES2"},
+    {Target::Description, "ACIKLAMA"}, {Target::Description, "NOT"}, {Target::Email, "EMAIL"},    {Target::Email, "EPOSTA"},
+    {Target::Email, "MAIL"},        {Target::Term, "VADE"},         {Target::Term, "VADEGUN"},      {Target::Term, "VADEGUNU"},
+    {Target::Balance, "BAKIYE"},    {Target::Balance, "ACILISBAKIYESI"}, {Target::Balance, "DEVIR"}, {Target::Balance, "DEVIRBAKIYE"},
+    {Target::Balance, "TUTAR"},     {Target::Side, "BT"},           {Target::Side, "BA"},           {Target::Side, "TARAF"},
+    {Target::Side, "BORCALACAK"},   {Target::Side, "BAKIYETURU"},
+};
+
+QString cellText(const QVariant &cell)
+{
+    switch (cell.typeId()) {
+    case QMetaType::Double: {
+        // A number cell that holds a code or a tax number: its digits, not "1,23E+09".
+        const double v = cell.toDouble();
+        if (v == std::floor(v) && std::abs(v) < 1e15)
+            return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Bool:
+        return cell.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return cell.toString().trimmed();
+    }
+}
+
+// One row as it will be stored, or why it cannot be.
+struct Record
+{
+    std::array<QString, kTargetCount> text;
+    std::optional<double> balance;  // signed: positive, the account owes us
+    std::optional<int> term;
+    QString refused;
+    QStringList cut;
+};
+
+Record checked(const QList<QVariant> &cells, const Mapping &mapping, const ImportOptions &options)
+{
+    Record record;
+    const auto refuse = [&](const QString &why) {
+        if (record.refused.isEmpty())
+            record.refused = why;
+    };
+    for (const TargetInfo &t : kTargets) {
+        const int column = mapping[size_t(t.target)];
+        if (column < 0 || column >= cells.size())
+            continue;
+        QString text = cellText(cells.at(column));
+        if (const QString bad = fb::cp1254::firstUnmappableCharacter(text); !bad.isEmpty()) {
+            refuse(QStringLiteral("%1 (%2 sütunu): \"%3\" karakteri Türkçe kod sayfasında (1254) yok.")
+                       .arg(QString::fromUtf8(t.caption), columnLetters(column), bad));
+            continue;
+        }
+        if (t.size > 0 && text.size() > t.size) {
+            const QString said = QStringLiteral("%1 (%2 sütunu) %3 karakter; en çok %4 olabilir")
+                                     .arg(QString::fromUtf8(t.caption), columnLetters(column))
+                                     .arg(text.size())
+                                     .arg(t.size);
+            if (!options.cutLong) {
+                refuse(said + u'.');
+                continue;
+            }
+            record.cut << said + QStringLiteral(", %1 karakteri kesildi.").arg(text.size() - t.size);
+            text.truncate(t.size);
+        }
+        record.text[size_t(t.target)] = text;
+    }
+    if (record.text[size_t(Target::Code)].isEmpty())
+        refuse(QStringLiteral("Cari kodu boş."));
+    if (record.text[size_t(Target::Name)].isEmpty())
+        refuse(QStringLiteral("Cari adı boş."));
+    if (const QString problem = data::emailProblem(record.text[size_t(Target::Email)]); !problem.isEmpty())
+        refuse(problem);
+    if (const QString term = record.text[size_t(Target::Term)]; !term.isEmpty()) {
+        bool ok = false;
+        const int days = term.toInt(&ok);
+        if (!ok || days < 0 || days > 3650)
+            refuse(QStringLiteral("Vade \"%1\" gün sayısı değil (0 ile 3650 arası).").arg(term));
+        else
+            record.term = days;
+    }
+    const int balanceColumn = mapping[size_t(Target::Balance)];
+    if (balanceColumn >= 0 && balanceColumn < cells.size() && cells.at(balanceColumn).isValid()) {
+        const QVariant &cell = cells.at(balanceColumn);
+        double amount = 0;
+        if (cell.typeId() == QMetaType::Double) {
+            amount = cell.toDouble();
+        } else {
+            const ui::ParsedNumber number = ui::parseTurkishNumber(cellText(cell));
+            if (!number.ok)
+                refuse(QStringLiteral("Bakiye \"%1\": %2").arg(cellText(cell), number.problem.isEmpty() ? QStringLiteral("sayı değil.") : number.problem));
+            amount = number.value;
+        }
+        if (!std::isfinite(amount))
+            refuse(QStringLiteral("Bakiye sayı değil."));
+        const QString side = normalizedHeading(record.text[size_t(Target::Side)]);
+        // A closed balance has no side to tell ("KAPALI", as exports write it).
+        if (side.isEmpty() || std::round(amount * 100.0) == 0)
+            record.balance = amount;
+        else if (side == QLatin1String("B") || side.startsWith(QLatin1String("BORC")))
+            record.balance = std::abs(amount);
+        else if (side == QLatin1String("A") || side.startsWith(QLatin1String("ALACAK")))
+            record.balance = -std::abs(amount);
+        else
+            refuse(QStringLiteral("Borç/alacak \"%1\" anlaşılmadı (B, A, Borçlu ya da Alacaklı).").arg(record.text[size_t(Target::Side)]));
+        if (record.balance && std::round(*record.balance * 100.0) == 0)
+            record.balance.reset();
+        else if (record.balance)
+            record.balance = std::round(*record.balance * 100.0) / 100.0;
+    }
+    return record;
+}
+
+bool emptyRow(const QList<QVariant> &cells)
+{
+    for (const QVariant &cell : cells)
+        if (cell.isValid() && !cellText(cell).isEmpty())
+            return false;
+    return true;
+}
+
+// The heading row: the first of the first rows whose headings name two targets or more (a title
+// row above it is passed over).
+Mapping findHeadings(SheetReader &reader, const ImportOptions &options)
+{
+    QList<QVariant> cells;
+    for (int tries = 0; tries < 20 && reader.next(cells); ++tries) {
+        if (options.mapSpec) {
+            if (emptyRow(cells))
+                continue;
+            return parseMapping(*options.mapSpec, cells);
+        }
+        if (const std::optional<Mapping> mapping = guessMapping(cells))
+            return *mapping;
+    }
+    throw SheetError(QStringLiteral("Başlık satırı bulunamadı: ilk satırlarda \"Cari Kodu\", \"Cari Adı\" gibi başlıklar yok "
+                                    "(sütunları --map ile verin)."));
+}
+
+}
+
+QString normalizedHeading(const QString &heading)
+{
+    QString out;
+    for (const QChar c : ui::turkishUpper(heading.trimmed())) {
+        switch (c.unicode()) {
+        case u'Ç': out += u'C'; break;
+        case u'Ğ': out += u'G'; break;
+        case u'İ': out += u'I'; break;
+        case u'Ö': out += u'O'; break;
+        case u'Ş': out += u'S'; break;
+        case u'Ü': out += u'U'; break;
+        default:
+            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<Mapping> guessMapping(const QList<QVariant> &headings)
+{
+    Mapping mapping;
+    mapping.fill(-1);
+    int known = 0;
+    for (int column = 0; column < headings.size(); ++column) {
+        const QString heading = normalizedHeading(cellText(headings.at(column)));
+        if (heading.isEmpty())
+            continue;
+        std::optional<Target> found;
+        for (const TargetInfo &t : kTargets)
+            if (heading == normalizedHeading(QString::fromLatin1(t.key)))
+                found = t.target;
+        for (const auto &[target, name] : kHeadings)
+            if (!found && heading == QLatin1String(name))
+                found = target;
+        if (found && mapping[size_t(*found)] < 0) {
+            mapping[size_t(*found)] = column;
+            ++known;
+        }
+    }
+    if (known < 2)
+        return std::nullopt;
+    return mapping;
+}
+
+Mapping parseMapping(const QString &spec, const QList<QVariant> &headings)
+{
+    Mapping mapping;
+    mapping.fill(-1);
+    for (const QString &pair : spec.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString key = pair.left(eq).trimmed().toUpper();
+        const QString column = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();
+        const TargetInfo *target = nullptr;
+        for (const TargetInfo &t : kTargets)
+            if (key == QLatin1String(t.key))
+                target = &t;
+        if (!target || column.isEmpty()) {
+            QStringList keys;
+            for (const TargetInfo &t : kTargets)
+                keys << QString::fromLatin1(t.key);
+            throw SheetError(QStringLiteral("--map içinde \"%1\" anlaşılmadı: ALAN=SÜTUN yazın (ALAN: %2; SÜTUN: A, B, … ya da "
+                                            "başlığı).").arg(pair, keys.join(QStringLiteral(", "))));
+        }
+        int index = -1;
+        for (int i = 0; i < headings.size() && index < 0; ++i)
+            if (normalizedHeading(cellText(headings.at(i))) == normalizedHeading(column))
+                index = i;
+        if (index < 0 && column.size() <= 3)
+            index = columnIndex(column);
+        if (index < 0)
+            throw SheetError(QStringLiteral("--map: \"%1\" adlı bir sütun yok.").arg(column));
+        mapping[size_t(target->target)] = index;
+    }
+    if (mapping[size_t(Target::Code)] < 0 || mapping[size_t(Target::Name)] < 0)
+        throw SheetError(QStringLiteral("Cari kodu ve cari adı sütunları gerekli (CARI_KODU=…, CARI_ADI=…)."));
+    return mapping;
+}
+
+ImportResult importAccounts(fb::Connection &connection, SheetReader &firstPass, SheetReader &secondPass,
+                            const ImportOptions &options, const std::function<bool(int)> &progress)
+{
+    ImportResult result;
+    const Mapping mapping = findHeadings(firstPass, options);
+    if (mapping[size_t(Target::Code)] < 0 || mapping[size_t(Target::Name)] < 0)
+        throw SheetError(QStringLiteral("Dosyada cari kodu ya da cari adı sütunu bulunamadı."));
+    connection.ensureTransaction();
+    const bool details = data::hasPaymentTerms(connection);
+    if (!details && (mapping[size_t(Target::Email)] >= 0 || mapping[size_t(Target::Term)] >= 0))
+        throw fb::Error(data::upgradeNeeded(QStringLiteral("e-posta adresleri ve vade günleri"), connection.databaseName()));
+
+    // The book's codes, and the file's: a code twice in the file refuses both rows.
+    QHash<QString, int> existing;
+    {
+        fb::Statement codes(&connection, QStringLiteral("SELECT CARI_KODU, CARI_ID FROM CARI WHERE AKTIFLIK = %1").arg(data::kActive));
+        codes.open();
+        while (codes.fetch())
+            existing.insert(codes.value(0).toString().trimmed(), codes.value(1).toInt());
+    }
+    QHash<QString, int> firstRowOf;
+    QSet<int> refusedRows;
+    QList<QVariant> cells;
+    while (firstPass.next(cells)) {
+        if (emptyRow(cells))
+            continue;
+        const int row = firstPass.rowNumber();
+        const Record record = checked(cells, mapping, options);
+        QString why = record.refused;
+        const QString code = record.text[size_t(Target::Code)];
+        if (why.isEmpty() && options.existing == ImportOptions::Existing::Refuse && existing.contains(code))
+            why = QStringLiteral("\"%1\" kodlu bir cari defterde zaten var.").arg(code);
+        if (!code.isEmpty()) {
+            const auto first = firstRowOf.constFind(code);
+            if (first != firstRowOf.cend()) {
+                const QString twice = QStringLiteral("\"%1\" kodu dosyada birden çok kez var (%2. ve %3. satır).").arg(code).arg(*first).arg(row);
+                if (!refusedRows.contains(*first)) {
+                    result.refused.append({*first, twice});
+                    refusedRows.insert(*first);
+                }
+                if (why.isEmpty())
+                    why = twice;
+            } else {
+                firstRowOf.insert(code, row);
+            }
+        }
+        if (!why.isEmpty() && !refusedRows.contains(row)) {
+            result.refused.append({row, why});
+            refusedRows.insert(row);
+        }
+        if (why.isEmpty())
+            for (const QString &cut : record.cut)
+                result.cut.append({row, cut});
+    }
+    std::sort(result.refused.begin(), result.refused.end(), [](const RowNote &a, const RowNote &b) { return a.row < b.row; });
+    if (!result.refused.isEmpty() && !options.skipRefused)
+        return result;
+
+    // Then the good rows, in one transaction of their own.
+    const QString typeName = options.openingType.trimmed().left(40);
+    if (mapping[size_t(Target::Balance)] >= 0) {
+        for (const int kind : {1, 2}) {
+            fb::Statement has(&connection, QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = :ID AND ISLEM_TIPI = :AD"));
+            has.setParameter(QStringLiteral("ID"), kind);
+            has.setParameter(QStringLiteral("AD"), typeName);
+            has.open();
+            if (has.fetch() && has.value(0).toInt() == 0) {
+                fb::Statement add(&connection, QStringLiteral("INSERT INTO ISLEM_TIPI (SN, ID, ISLEM_TIPI, FIS_TIPI) VALUES "
+                                                              "(GEN_ID(ISLEM_TIPI_SN_GEN, 1), :ID, :AD, :FIS)"));
+                add.setParameter(QStringLiteral("ID"), kind);
+                add.setParameter(QStringLiteral("AD"), typeName);
+                add.setParameter(QStringLiteral("FIS"), kind == 1 ? QStringLiteral("B") : QStringLiteral("A"));
+                add.execute();
+            }
+        }
+    }
+    const QStringList columns {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("TELEFON"),
+                               QStringLiteral("TELEFON2"), QStringLiteral("VERGI_DAIRESI"), QStringLiteral("VERGI_NO"),
+                               QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("ACIKLAMA")};
+    QStringList mapped;
+    for (int i = 0; i < columns.size(); ++i)
+        if (mapping[size_t(i)] >= 0)
+            mapped << columns.at(i);
+    fb::Statement insert(&connection, QStringLiteral("INSERT INTO CARI (CARI_ID, %1) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), :%2) RETURNING CARI_ID")
+                                          .arg(mapped.join(QStringLiteral(", ")), mapped.join(QStringLiteral(", :"))));
+    QStringList assignments;
+    for (const QString &column : mapped)
+        if (column != QLatin1String("CARI_KODU"))
+            assignments << column + QStringLiteral(" = :") + column;
+    fb::Statement update(&connection, QStringLiteral("UPDATE CARI SET %1 WHERE CARI_ID = :CARI_ID").arg(assignments.join(QStringLiteral(", "))));
+    fb::Statement opening(&connection, QStringLiteral(
+        "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, TARIH, ISLEM_TIPI, ACIKLAMA, AKTIFLIK) VALUES "
+        "(GEN_ID(CARI_HAREKET_SN_GEN, 1), :CARI_ID, :BORC, :ALACAK, :TURU_ID, :TARIH, :TIP, 'Açılış bakiyesi', 1)"));
+    opening.setParameter(QStringLiteral("TARIH"), options.openingDate.startOfDay());
+    opening.setParameter(QStringLiteral("TIP"), typeName);
+    int done = 0;
+    try {
+        findHeadings(secondPass, options);
+        while (secondPass.next(cells)) {
+            if (emptyRow(cells) || refusedRows.contains(secondPass.rowNumber()))
+                continue;
+            const Record record = checked(cells, mapping, options);
+            const QString code = record.text[size_t(Target::Code)];
+            int id = 0;
+            if (const auto known = existing.constFind(code); known != existing.cend()) {
+                if (options.existing == ImportOptions::Existing::Skip) {
+                    ++result.skipped;
+                    continue;
+                }
+                id = *known;
+                if (!assignments.isEmpty()) {
+                    for (const QString &column : mapped)
+                        if (column != QLatin1String("CARI_KODU"))
+                            update.setParameter(column, record.text[size_t(columns.indexOf(column))]);
+                    update.setParameter(QStringLiteral("CARI_ID"), id);
+                    update.execute();
+                }
+                ++result.updated;
+            } else {
+                for (const QString &column : mapped)
+                    insert.setParameter(column, record.text[size_t(columns.indexOf(column))]);
+                insert.execute();
+                id = insert.value(0).toInt();
+                ++result.added;
+            }
+            if (details && (mapping[size_t(Target::Email)] >= 0 || mapping[size_t(Target::Term)] >= 0)) {
+                if (mapping[size_t(Target::Email)] >= 0)
+                    data::setAccountEmail(connection, id, record.text[size_t(Target::Email)]);
+                if (record.term)
+                    data::setAccountTerm(connection, id, *record.term);
+            }
+            if (record.balance) {
+                const bool debit = *record.balance > 0;
+                opening.setParameter(QStringLiteral("CARI_ID"), id);
+                opening.setParameter(QStringLiteral("BORC"), debit ? QVariant(*record.balance) : QVariant());
+                opening.setParameter(QStringLiteral("ALACAK"), debit ? QVariant() : QVariant(-*record.balance));
+                opening.setParameter(QStringLiteral("TURU_ID"), debit ? 1 : 2);
+                opening.execute();
+                ++result.balances;
+                (debit ? result.debit : result.credit) += std::abs(*record.balance);
+            }
+            if (progress && (++done % 500) == 0 && !progress(done)) {
+                connection.rollbackRetaining();
+                return ImportResult {};
+            }
+        }
+        connection.commitRetaining();
+    } catch (...) {
+        connection.rollbackRetaining();
+        throw;
+    }
+    result.written = true;
+    return result;
+}
+
+}
