@@ -4,6 +4,7 @@
 #include "u_F_CHBorc.h"
 #include "u_F_Cari.h"
 
+#include <accounts/importwindow.h>
 #include <reports/batchstatement.h>
 #include <reports/u_L_Yaslandirma.h>
 #include <reports/statement.h>
@@ -226,6 +227,8 @@ TL_Cari::TL_Cari(QWidget *owner)
             ui::guarded(this, [&] { ui::exportGridAsked(grid, this); });
         });
     }
+    importAction = PopupMenu1->addAction(QStringLiteral("İçe Aktar"));
+    connect(importAction, &QAction::triggered, this, ui::handler(this, &TL_Cari::importClick));
 
     const std::pair<QToolButton *, void (TL_Cari::*)()> buttons[] = {
         {ToolButton1, &TL_Cari::ToolButton1Click},   {ToolButton2, &TL_Cari::ToolButton2Click},
@@ -445,6 +448,14 @@ void TL_Cari::agingClick()
         return;
     TL_Yaslandirma window(this);
     ui::execModal(&window);
+}
+
+void TL_Cari::importClick()
+{
+    TF_IceAktar window(this);
+    ui::execModal(&window);
+    if (window.lastResult().written)
+        reopenAccounts(data::accountList());
 }
 
 void TL_Cari::showWithMail()

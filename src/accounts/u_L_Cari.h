@@ -44,6 +44,8 @@ public:
     void letterClick();
     // "Yaşlandırma": the aging window.
     void agingClick();
+    // "İçe Aktar" (the accounts grid's menu): accounts from a spreadsheet; the list reloads after.
+    void importClick();
     void batchStatementClick();
     void ToolButton28Click();
     void ToolButton29Click();
@@ -76,6 +78,7 @@ public:
     QToolButton *periodStatementButton;
     QToolButton *letterButton;
     QToolButton *agingButton;
+    QAction *importAction;
     QToolButton *batchStatementButton;
     QToolButton *ToolButton28;
     QToolButton *ToolButton29;

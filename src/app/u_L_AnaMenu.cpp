@@ -9,6 +9,7 @@
 #include <explorer/u_w_CariHareker.h>
 #include <params/u_F_Ayarlar.h>
 #include <params/u_F_Firma.h>
+#include <accounts/importwindow.h>
 #include <reports/u_L_Mutabakat.h>
 #include <reports/u_L_Yaslandirma.h>
 #include <params/u_L_Kullanici.h>
@@ -103,6 +104,7 @@ TL_AnaMenu::TL_AnaMenu()
     backupMenu = new QMenu(this);
     backupAction = backupMenu->addAction(QStringLiteral("Yedekle"));
     restoreAction = backupMenu->addAction(QStringLiteral("Geri Yükle"));
+    importAction = backupMenu->addAction(QStringLiteral("Carileri İçe Aktar"));
     backupButton->setMenu(backupMenu);
     backupButton->setPopupMode(QToolButton::InstantPopup);
     usersButton = addButton(QStringLiteral("Kullanıcılar"), QStringLiteral("system-users"));
@@ -143,6 +145,7 @@ TL_AnaMenu::TL_AnaMenu()
     connect(ToolButton4, &QToolButton::clicked, this, ui::handler(this, &TL_AnaMenu::ToolButton4Click));
     connect(backupAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::backupClick));
     connect(restoreAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::restoreClick));
+    connect(importAction, &QAction::triggered, this, ui::handler(this, &TL_AnaMenu::importClick));
 }
 
 TL_AnaMenu::~TL_AnaMenu()
@@ -281,6 +284,12 @@ void TL_AnaMenu::lettersClick()
     if (!TL_Mutabakat::mayOpen(this))
         return;
     TL_Mutabakat window(this);
+    ui::execModal(&window);
+}
+
+void TL_AnaMenu::importClick()
+{
+    TF_IceAktar window(this);
     ui::execModal(&window);
 }
 

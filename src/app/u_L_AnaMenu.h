@@ -31,6 +31,8 @@ public:
     void lettersClick();
     // Rapor > "Yaşlandırma".
     void agingClick();
+    // Yedek > "Carileri İçe Aktar".
+    void importClick();
     void ToolButton7Click();
     void ToolButton4Click();
     void backupClick();
@@ -54,6 +56,7 @@ public:
     QAction *CariListe1;
     QAction *lettersAction;
     QAction *agingAction;
+    QAction *importAction;
     QWidget *Panel1;
     QLabel *Label1;
     QLabel *Image1;

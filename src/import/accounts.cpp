@@ -2,6 +2,7 @@
 
 #include <data/accountmail.h>
 #include <data/statements.h>
+#include <db/field.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
@@ -157,11 +158,15 @@ bool emptyRow(const QList<QVariant> &cells)
     return true;
 }
 
-// The heading row: the first of the first rows whose headings name two targets or more (a title
-// row above it is passed over).
+// The heading row as the options say: chosen in the window, given by --map, or guessed.
 Mapping findHeadings(SheetReader &reader, const ImportOptions &options)
 {
     QList<QVariant> cells;
+    if (options.mapping) {
+        while (reader.rowNumber() < options.headingRow && reader.next(cells)) {
+        }
+        return *options.mapping;
+    }
     for (int tries = 0; tries < 20 && reader.next(cells); ++tries) {
         if (options.mapSpec) {
             if (emptyRow(cells))
@@ -175,6 +180,51 @@ Mapping findHeadings(SheetReader &reader, const ImportOptions &options)
                                     "(sütunları --map ile verin)."));
 }
 
+}
+
+Headings findHeadingRow(SheetReader &reader)
+{
+    Headings found;
+    QList<QVariant> cells;
+    for (int tries = 0; tries < 20 && reader.next(cells); ++tries) {
+        if (emptyRow(cells))
+            continue;
+        if (found.row == 0) {
+            found.cells = cells;
+            found.row = reader.rowNumber();
+        }
+        if (const std::optional<Mapping> mapping = guessMapping(cells)) {
+            found = {cells, reader.rowNumber(), mapping};
+            break;
+        }
+    }
+    return found;
+}
+
+QString headingLabel(const QList<QVariant> &cells, int column)
+{
+    const QString text = column < cells.size() ? cellText(cells.at(column)) : QString();
+    return text.isEmpty() ? columnLetters(column) : columnLetters(column) + QStringLiteral(": ") + text;
+}
+
+QList<PreviewRow> previewRows(SheetReader &reader, const Mapping &mapping, const ImportOptions &options, int count)
+{
+    QList<PreviewRow> rows;
+    findHeadings(reader, options);
+    QList<QVariant> cells;
+    while (rows.size() < count && reader.next(cells)) {
+        if (emptyRow(cells))
+            continue;
+        const Record record = checked(cells, mapping, options);
+        PreviewRow row;
+        row.row = reader.rowNumber();
+        for (const TargetInfo &t : kTargets)
+            row.text << (t.target == Target::Balance && record.balance ? db::formatNumber(*record.balance, QStringLiteral("#,##0.00"))
+                                                                        : record.text[size_t(t.target)]);
+        row.refused = record.refused;
+        rows.append(row);
+    }
+    return rows;
 }
 
 QString normalizedHeading(const QString &heading)
@@ -311,7 +361,7 @@ ImportResult importAccounts(fb::Connection &connection, SheetReader &firstPass, 
                 result.cut.append({row, cut});
     }
     std::sort(result.refused.begin(), result.refused.end(), [](const RowNote &a, const RowNote &b) { return a.row < b.row; });
-    if (!result.refused.isEmpty() && !options.skipRefused)
+    if (options.checkOnly || (!result.refused.isEmpty() && !options.skipRefused))
         return result;
 
     // Then the good rows, in one transaction of their own.

@@ -51,7 +51,33 @@ struct ImportOptions
     QDate openingDate = QDate::currentDate();
     QString openingType = QStringLiteral("DEVİR");
     std::optional<QString> mapSpec;
+    // The columns as chosen in the window, with the heading row they were chosen from; wins over mapSpec.
+    std::optional<Mapping> mapping;
+    int headingRow = 0;
+    // Check every row and write nothing.
+    bool checkOnly = false;
 };
+
+// The heading row: the first of the first rows whose headings name two targets or more (a title
+// row above it is passed over), with what they name; the first row that is not empty when none does.
+struct Headings
+{
+    QList<QVariant> cells;
+    int row = 0;
+    std::optional<Mapping> guessed;
+};
+Headings findHeadingRow(SheetReader &reader);
+// A heading's text as the window offers it: "B: Ünvan".
+QString headingLabel(const QList<QVariant> &cells, int column);
+
+// The first rows after the headings as they would be stored, each with why it would be refused.
+struct PreviewRow
+{
+    int row = 0;
+    QStringList text;  // by target, in kTargets' order; the balance signed, in Turkish form
+    QString refused;
+};
+QList<PreviewRow> previewRows(SheetReader &reader, const Mapping &mapping, const ImportOptions &options, int count);
 
 struct RowNote
 {

@@ -2,6 +2,7 @@
 #include <typing.h>
 
 #include <accounts/u_F_Cari.h>
+#include <accounts/importwindow.h>
 #include <accounts/u_L_Cari.h>
 #include <data/accountmail.h>
 #include <data/Degiskenler.h>
@@ -23,6 +24,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QLabel>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -670,6 +674,47 @@ private slots:
         editCard(QString());
         QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI_EK WHERE CARI_ID = %1 AND EPOSTA IS NOT NULL").arg(account)).toInt(), 0);
         QCOMPARE(data::accountTerm(*dm->IBDatabase, account), 45);
+    }
+
+    // "İçe Aktar": the headings guessed, the preview as rows will be stored with why one is
+    // refused, the choice to write the good rows, the columns remembered for the next file.
+    void importWindowChecksThenWrites()
+    {
+        QDir(m_app->folder()).mkpath(QStringLiteral("ini"));
+        const QString path = m_app->folder() + QStringLiteral("/aktar.csv");
+        QFile csv(path);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Hesap Kodu;Firma Ad\xc4\xb1;Tel;Devir;Taraf\nY1;YEN\xc4\xb0 A.\xc5\x9e.;0212;1.000,50;B\nY2;;;;\nY3;\xc3\x87INAR;;250;A\n");
+        csv.close();
+        {
+            TF_IceAktar window(nullptr);
+            window.openFile(path);
+            const auto chosen = [&](const char *key) { return window.findChild<QComboBox *>(QString::fromLatin1(key))->currentText(); };
+            QCOMPARE(chosen("CARI_KODU"), QStringLiteral("A: Hesap Kodu"));
+            QCOMPARE(chosen("CARI_ADI"), QStringLiteral("B: Firma Adı"));
+            QCOMPARE(chosen("BAKIYE") + u'/' + chosen("BT"), QStringLiteral("D: Devir/E: Taraf"));
+            QCOMPARE(window.preview->rowCount(), 3);
+            const int last = window.preview->columnCount() - 1;
+            QCOMPARE(window.preview->item(1, last)->text(), QStringLiteral("Cari adı boş."));
+            QCOMPARE(window.preview->item(2, 4)->text(), QStringLiteral("-250,00"));  // Satır, Kod, Ad, Telefon, Bakiye
+            auto *phone = window.findChild<QComboBox *>(QStringLiteral("TELEFON"));
+            phone->setCurrentIndex(phone->findData(-1));
+            QCOMPARE(window.preview->columnCount(), last);  // the phone column gone from the preview
+            window.checkButton->click();
+            QVERIFY2(window.status->text().startsWith(QStringLiteral("1 satır reddedilecek:\n3. satır: Cari adı boş.")),
+                     qPrintable(window.status->text()));
+            QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI WHERE CARI_KODU LIKE 'Y%'")).toInt(), 0);
+            m_app->dialogs().choices = {0};
+            window.importButton->click();
+            QVERIFY(window.lastResult().written);
+            QVERIFY(m_app->dialogs().errors.isEmpty());
+        }
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT COUNT(*) FROM CARI WHERE CARI_KODU LIKE 'Y%'")).toInt(), 2);
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT SUM(BAKIYE) FROM CARI WHERE CARI_KODU LIKE 'Y%'")).toDouble(), 750.5);
+        QVERIFY(m_app->scalar(QStringLiteral("SELECT TELEFON FROM CARI WHERE CARI_KODU = 'Y1'")).isNull());
+        TF_IceAktar again(nullptr);
+        again.openFile(path);
+        QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("TELEFON"))->currentData().toInt(), -1);  // as chosen last time
     }
 
     void enterMovesThroughTheCard()
