@@ -54,6 +54,7 @@ TF_IceAktar::TF_IceAktar(QWidget *owner)
     chooseButton = new QPushButton(QStringLiteral("Dosya Seç…"), this);
     sheet = new QComboBox(this);
     sheet->setObjectName(QStringLiteral("sheet"));
+    sheet->setVisible(false);  // a workbook's sheets, once one is chosen
     separator = new QComboBox(this);
     separator->setObjectName(QStringLiteral("separator"));
     separator->addItems({QStringLiteral("Ayırıcı: kendisi bulsun"), QStringLiteral("Noktalı virgül (;)"), QStringLiteral("Virgül (,)"),
