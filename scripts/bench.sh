@@ -7,7 +7,7 @@ build="${VELKORA_BENCH_BUILD:-$root/build-release}"
 runs="${VELKORA_BENCH_RUNS:-3}"
 "$root/scripts/install-deps.sh"
 # bench_server measures only with VELKORA_BENCH_SERVER set (a Firebird server and ISC_USER / ISC_PASSWORD).
-benches=(bench_dataset bench_accounts bench_voucher bench_explorer bench_report bench_batch bench_export bench_aging bench_start bench_server)
+benches=(bench_dataset bench_accounts bench_voucher bench_explorer bench_report bench_batch bench_export bench_aging bench_import bench_start bench_server)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKORA_BENCH=ON > /dev/null
 cmake --build "$build" -j"$(nproc)" --target "${benches[@]}"
 
