@@ -44,25 +44,6 @@ const std::pair<Target, const char *> kHeadings[] = {
     {Target::Side, "BORCALACAK"},   {Target::Side, "BAKIYETURU"},
 };
 
-QString cellText(const QVariant &cell)
-{
-    switch (cell.typeId()) {
-    case QMetaType::Double: {
-        // A number cell that holds a code or a tax number: its digits, not "1,23E+09".
-        const double v = cell.toDouble();
-        if (v == std::floor(v) && std::abs(v) < 1e15)
-            return QString::number(qint64(v));
-        return QString::number(v, 'g', 15);
-    }
-    case QMetaType::QDate:
-        return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    case QMetaType::Bool:
-        return cell.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    default:
-        return cell.toString().trimmed();
-    }
-}
-
 // One row as it will be stored, or why it cannot be.
 struct Record
 {
@@ -150,14 +131,6 @@ Record checked(const QList<QVariant> &cells, const Mapping &mapping, const Impor
     return record;
 }
 
-bool emptyRow(const QList<QVariant> &cells)
-{
-    for (const QVariant &cell : cells)
-        if (cell.isValid() && !cellText(cell).isEmpty())
-            return false;
-    return true;
-}
-
 // The heading row as the options say: chosen in the window, given by --map, or guessed.
 Mapping findHeadings(SheetReader &reader, const ImportOptions &options)
 {
@@ -227,80 +200,49 @@ QList<PreviewRow> previewRows(SheetReader &reader, const Mapping &mapping, const
     return rows;
 }
 
-QString normalizedHeading(const QString &heading)
+namespace {
+
+QList<QStringList> spellings()
 {
-    QString out;
-    for (const QChar c : ui::turkishUpper(heading.trimmed())) {
-        switch (c.unicode()) {
-        case u'Ç': out += u'C'; break;
-        case u'Ğ': out += u'G'; break;
-        case u'İ': out += u'I'; break;
-        case u'Ö': out += u'O'; break;
-        case u'Ş': out += u'S'; break;
-        case u'Ü': out += u'U'; break;
-        default:
-            if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
-                out += c;
-        }
+    QList<QStringList> all;
+    for (const TargetInfo &t : kTargets) {
+        QStringList names {normalizedHeading(QString::fromLatin1(t.key))};
+        for (const auto &[target, name] : kHeadings)
+            if (target == t.target)
+                names << QString::fromLatin1(name);
+        all << names;
     }
-    return out;
+    return all;
+}
+
+QStringList keys()
+{
+    QStringList all;
+    for (const TargetInfo &t : kTargets)
+        all << QString::fromLatin1(t.key);
+    return all;
+}
+
+Mapping toMapping(const std::vector<int> &columns)
+{
+    Mapping mapping;
+    std::copy(columns.begin(), columns.end(), mapping.begin());
+    return mapping;
+}
+
 }
 
 std::optional<Mapping> guessMapping(const QList<QVariant> &headings)
 {
-    Mapping mapping;
-    mapping.fill(-1);
-    int known = 0;
-    for (int column = 0; column < headings.size(); ++column) {
-        const QString heading = normalizedHeading(cellText(headings.at(column)));
-        if (heading.isEmpty())
-            continue;
-        std::optional<Target> found;
-        for (const TargetInfo &t : kTargets)
-            if (heading == normalizedHeading(QString::fromLatin1(t.key)))
-                found = t.target;
-        for (const auto &[target, name] : kHeadings)
-            if (!found && heading == QLatin1String(name))
-                found = target;
-        if (found && mapping[size_t(*found)] < 0) {
-            mapping[size_t(*found)] = column;
-            ++known;
-        }
-    }
-    if (known < 2)
+    const std::vector<int> columns = guessColumns(headings, spellings());
+    if (columns.empty())
         return std::nullopt;
-    return mapping;
+    return toMapping(columns);
 }
 
 Mapping parseMapping(const QString &spec, const QList<QVariant> &headings)
 {
-    Mapping mapping;
-    mapping.fill(-1);
-    for (const QString &pair : spec.split(u',', Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(u'=');
-        const QString key = pair.left(eq).trimmed().toUpper();
-        const QString column = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();
-        const TargetInfo *target = nullptr;
-        for (const TargetInfo &t : kTargets)
-            if (key == QLatin1String(t.key))
-                target = &t;
-        if (!target || column.isEmpty()) {
-            QStringList keys;
-            for (const TargetInfo &t : kTargets)
-                keys << QString::fromLatin1(t.key);
-            throw SheetError(QStringLiteral("--map içinde \"%1\" anlaşılmadı: ALAN=SÜTUN yazın (ALAN: %2; SÜTUN: A, B, … ya da "
-                                            "başlığı).").arg(pair, keys.join(QStringLiteral(", "))));
-        }
-        int index = -1;
-        for (int i = 0; i < headings.size() && index < 0; ++i)
-            if (normalizedHeading(cellText(headings.at(i))) == normalizedHeading(column))
-                index = i;
-        if (index < 0 && column.size() <= 3)
-            index = columnIndex(column);
-        if (index < 0)
-            throw SheetError(QStringLiteral("--map: \"%1\" adlı bir sütun yok.").arg(column));
-        mapping[size_t(target->target)] = index;
-    }
+    const Mapping mapping = toMapping(parseColumns(spec, headings, keys()));
     if (mapping[size_t(Target::Code)] < 0 || mapping[size_t(Target::Name)] < 0)
         throw SheetError(QStringLiteral("Cari kodu ve cari adı sütunları gerekli (CARI_KODU=…, CARI_ADI=…)."));
     return mapping;

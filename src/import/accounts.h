@@ -32,9 +32,6 @@ extern const TargetInfo kTargets[kTargetCount];
 // The column each target takes from the file (by index), -1 for none.
 using Mapping = std::array<int, kTargetCount>;
 
-// A heading as compared: Turkish letters to their base letters, capitals, letters and digits only
-// ("Vergi No." -> "VERGINO", "Ünvan" -> "UNVAN").
-QString normalizedHeading(const QString &heading);
 // Targets guessed from a heading row; none when fewer than two headings are known.
 std::optional<Mapping> guessMapping(const QList<QVariant> &headings);
 // "CARI_KODU=A,CARI_ADI=Unvan": each target's column by letters or by heading. Throws SheetError.

@@ -529,4 +529,94 @@ std::unique_ptr<SheetReader> openSheet(const QString &path, const CsvOptions &op
     return openCsv(path, options);
 }
 
+QString cellText(const QVariant &cell)
+{
+    switch (cell.typeId()) {
+    case QMetaType::Double: {
+        // A number cell that holds a code or a tax number: its digits, not "1,23E+09".
+        const double v = cell.toDouble();
+        if (v == std::floor(v) && std::abs(v) < 1e15)
+            return QString::number(qint64(v));
+        return QString::number(v, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return cell.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Bool:
+        return cell.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return cell.toString().trimmed();
+    }
+}
+
+bool emptyRow(const QList<QVariant> &cells)
+{
+    for (const QVariant &cell : cells)
+        if (cell.isValid() && !cellText(cell).isEmpty())
+            return false;
+    return true;
+}
+
+QString normalizedHeading(const QString &heading)
+{
+    QString out;
+    for (const QChar c : heading) {
+        switch (c.unicode()) {
+        case u'ç': case u'Ç': out += u'C'; break;
+        case u'ğ': case u'Ğ': out += u'G'; break;
+        case u'ı': case u'İ': case u'i': case u'I': out += u'I'; break;
+        case u'ö': case u'Ö': out += u'O'; break;
+        case u'ş': case u'Ş': out += u'S'; break;
+        case u'ü': case u'Ü': out += u'U'; break;
+        default:
+            if (c >= u'a' && c <= u'z')
+                out += QChar(c.unicode() - 32);
+            else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<int> guessColumns(const QList<QVariant> &headings, const QList<QStringList> &spellings)
+{
+    std::vector<int> columns(size_t(spellings.size()), -1);
+    int known = 0;
+    for (int column = 0; column < headings.size(); ++column) {
+        const QString heading = normalizedHeading(cellText(headings.at(column)));
+        if (heading.isEmpty())
+            continue;
+        for (qsizetype field = 0; field < spellings.size(); ++field) {
+            if (columns[size_t(field)] < 0 && spellings.at(field).contains(heading)) {
+                columns[size_t(field)] = column;
+                ++known;
+                break;
+            }
+        }
+    }
+    return known < 2 ? std::vector<int>() : columns;
+}
+
+std::vector<int> parseColumns(const QString &spec, const QList<QVariant> &headings, const QStringList &keys)
+{
+    std::vector<int> columns(size_t(keys.size()), -1);
+    for (const QString &pair : spec.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(u'=');
+        const qsizetype field = keys.indexOf(pair.left(eq).trimmed().toUpper());
+        const QString column = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();
+        if (field < 0 || column.isEmpty())
+            throw SheetError(QStringLiteral("--map içinde \"%1\" anlaşılmadı: ALAN=SÜTUN yazın (ALAN: %2; SÜTUN: A, B, … ya da "
+                                            "başlığı).").arg(pair, keys.join(QStringLiteral(", "))));
+        int index = -1;
+        for (int i = 0; i < headings.size() && index < 0; ++i)
+            if (normalizedHeading(cellText(headings.at(i))) == normalizedHeading(column))
+                index = i;
+        if (index < 0 && column.size() <= 3)
+            index = columnIndex(column);
+        if (index < 0)
+            throw SheetError(QStringLiteral("--map: \"%1\" adlı bir sütun yok.").arg(column));
+        columns[size_t(field)] = index;
+    }
+    return columns;
+}
+
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace import {
 
@@ -50,6 +51,19 @@ std::unique_ptr<SheetReader> openXlsx(const QString &path, const QString &sheet 
 
 // By the file's extension: .xlsx, else CSV.
 std::unique_ptr<SheetReader> openSheet(const QString &path, const CsvOptions &options = {}, const QString &sheet = {});
+
+// A cell as text: a number without exponent ("1234567890", the digits of a code), a date
+// dd.MM.yyyy, a text trimmed.
+QString cellText(const QVariant &cell);
+bool emptyRow(const QList<QVariant> &cells);
+// A heading as compared: Turkish letters to their base letters, capitals, letters and digits only
+// ("Vergi No." -> "VERGINO", "Ünvan" -> "UNVAN").
+QString normalizedHeading(const QString &heading);
+// Each field's column (-1: none) found by its spellings (normalized), the first spelling its key;
+// empty when fewer than two fields are found.
+std::vector<int> guessColumns(const QList<QVariant> &headings, const QList<QStringList> &spellings);
+// "KEY=A,KEY2=Ünvan": each field's column by letters or by heading. Throws SheetError.
+std::vector<int> parseColumns(const QString &spec, const QList<QVariant> &headings, const QStringList &keys);
 
 // "A", "B", …, "Z", "AA": a column's letters from its index (from 0), and back (-1 for none).
 QString columnLetters(int index);
