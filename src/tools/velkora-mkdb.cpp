@@ -8,6 +8,7 @@
 #include <fb/error.h>
 #include <db/field.h>
 #include <import/accounts.h>
+#include <import/vouchers.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -194,15 +195,9 @@ int manageMembers(QCommandLineParser &parser, const std::function<int(const QStr
 }
 
 // Everything the tool does, as an exit code; the engine is still loaded when it returns.
-// --import-accounts FILE BOOK: every refused row is printed with its row number and reason; with
-// any, nothing is written and the exit code is 1, unless --skip-refused.
-int importAccounts(const QCommandLineParser &parser, const std::function<int(const QString &, const fb::Error &)> &fail)
+// The options both imports take; nothing when one is wrong (said on standard error).
+std::optional<import::ImportOptions> importOptions(const QCommandLineParser &parser)
 {
-    const QStringList args = parser.positionalArguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "--import-accounts DOSYA VERİTABANI\n");
-        return 2;
-    }
     import::ImportOptions options;
     options.cutLong = parser.isSet(QStringLiteral("cut-long"));
     options.skipRefused = parser.isSet(QStringLiteral("skip-refused"));
@@ -212,7 +207,7 @@ int importAccounts(const QCommandLineParser &parser, const std::function<int(con
         options.openingDate = QDate::fromString(parser.value(QStringLiteral("opening-date")), QStringLiteral("dd.MM.yyyy"));
         if (!options.openingDate.isValid()) {
             std::fprintf(stderr, "\"%s\" bir tarih değil (gg.aa.yyyy).\n", qPrintable(parser.value(QStringLiteral("opening-date"))));
-            return 2;
+            return std::nullopt;
         }
     }
     const QString existing = parser.value(QStringLiteral("existing"));
@@ -222,31 +217,74 @@ int importAccounts(const QCommandLineParser &parser, const std::function<int(con
         options.existing = import::ImportOptions::Existing::Update;
     } else if (!existing.isEmpty() && existing != QLatin1String("refuse")) {
         std::fprintf(stderr, "--existing skip, update ya da refuse olabilir.\n");
+        return std::nullopt;
+    }
+    return options;
+}
+
+void printNotes(const QList<import::RowNote> &notes)
+{
+    for (const import::RowNote &note : notes)
+        std::printf("%d. satır: %s\n", note.row, qPrintable(note.text));
+}
+
+QString money(double amount)
+{
+    return db::formatNumber(amount, QStringLiteral("#,##0.00"));
+}
+
+// --import-accounts FILE BOOK and --import-vouchers FILE BOOK: every refused row is printed with
+// its row number and reason; with any, nothing is written and the exit code is 1, unless
+// --skip-refused.
+int importFile(const QCommandLineParser &parser, const std::function<int(const QString &, const fb::Error &)> &fail)
+{
+    const QStringList args = parser.positionalArguments();
+    const bool vouchers = parser.isSet(QStringLiteral("import-vouchers"));
+    if (args.size() != 2) {
+        std::fprintf(stderr, "%s DOSYA VERİTABANI\n", vouchers ? "--import-vouchers" : "--import-accounts");
         return 2;
     }
+    const std::optional<import::ImportOptions> options = importOptions(parser);
+    if (!options)
+        return 2;
     const QString file = args.at(0);
     const QString sheet = parser.value(QStringLiteral("sheet"));
     try {
-        const auto first = import::openSheet(file, {}, sheet);
-        const auto second = import::openSheet(file, {}, sheet);
         fb::Connection connection;
         connection.setDatabaseName(bookName(args.at(1)));
         connection.connect();
-        const import::ImportResult result = import::importAccounts(connection, *first, *second, options);
-        for (const import::RowNote &note : result.refused)
-            std::printf("%d. satır: %s\n", note.row, qPrintable(note.text));
-        for (const import::RowNote &note : result.cut)
-            std::printf("%d. satır: %s\n", note.row, qPrintable(note.text));
-        if (!result.written) {
-            std::printf("%lld satır reddedildi; hiçbir şey yazılmadı (iyi satırları yazmak için --skip-refused).\n",
-                        qlonglong(result.refused.size()));
+        bool written = false;
+        qsizetype refused = 0;
+        if (vouchers) {
+            const auto reader = import::openSheet(file, {}, sheet);
+            const import::VoucherResult result = import::importVouchers(connection, *reader, *options);
+            printNotes(result.refused);
+            printNotes(result.cut);
+            written = result.written;
+            refused = result.refused.size();
+            if (written)
+                std::printf("%d fiş eklendi (borç %s, alacak %s)%s.\n", result.added, qPrintable(money(result.debit)),
+                            qPrintable(money(result.credit)),
+                            qPrintable(refused ? QStringLiteral("; %1 satır reddedildi").arg(refused) : QString()));
+        } else {
+            const auto first = import::openSheet(file, {}, sheet);
+            const auto second = import::openSheet(file, {}, sheet);
+            const import::ImportResult result = import::importAccounts(connection, *first, *second, *options);
+            printNotes(result.refused);
+            printNotes(result.cut);
+            written = result.written;
+            refused = result.refused.size();
+            if (written)
+                std::printf("%d cari eklendi, %d güncellendi, %d atlandı, %d açılış bakiyesi (borç %s, alacak %s)%s.\n", result.added,
+                            result.updated, result.skipped, result.balances, qPrintable(money(result.debit)),
+                            qPrintable(money(result.credit)),
+                            qPrintable(refused ? QStringLiteral("; %1 satır reddedildi").arg(refused) : QString()));
+        }
+        connection.disconnect();
+        if (!written) {
+            std::printf("%lld satır reddedildi; hiçbir şey yazılmadı (iyi satırları yazmak için --skip-refused).\n", qlonglong(refused));
             return 1;
         }
-        std::printf("%d cari eklendi, %d güncellendi, %d atlandı, %d açılış bakiyesi (borç %s, alacak %s)%s.\n", result.added,
-                    result.updated, result.skipped, result.balances, qPrintable(db::formatNumber(result.debit, QStringLiteral("#,##0.00"))),
-                    qPrintable(db::formatNumber(result.credit, QStringLiteral("#,##0.00"))),
-                    qPrintable(result.refused.isEmpty() ? QString() : QStringLiteral("; %1 satır reddedildi").arg(result.refused.size())));
-        connection.disconnect();
     } catch (const import::SheetError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
@@ -323,8 +361,8 @@ int run(QCommandLineParser &parser)
     if (parser.isSet(QStringLiteral("add-member")) || parser.isSet(QStringLiteral("remove-member"))
         || parser.isSet(QStringLiteral("convert-passwords")))
         return manageMembers(parser, fail);
-    if (parser.isSet(QStringLiteral("import-accounts")))
-        return importAccounts(parser, fail);
+    if (parser.isSet(QStringLiteral("import-accounts")) || parser.isSet(QStringLiteral("import-vouchers")))
+        return importFile(parser, fail);
     if (args.size() != 1)
         parser.showHelp(2);
     if (parser.isSet(QStringLiteral("upgrade")) || parser.isSet(QStringLiteral("schema-version"))) {
@@ -400,8 +438,12 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("import-accounts"),
                       QStringLiteral("DOSYA VERİTABANI: carileri (ve açılış bakiyelerini) bir .xlsx ya da .csv dosyasından "
                                      "alır; reddedilen satır varsa hiçbir şey yazmaz.")});
-    parser.addOption({QStringLiteral("map"), QStringLiteral("--import-accounts ile sütunlar: CARI_KODU=A,CARI_ADI=Ünvan,BAKIYE=F,… "
-                                                            "(verilmezse başlıklardan tahmin edilir)."),
+    parser.addOption({QStringLiteral("import-vouchers"),
+                      QStringLiteral("DOSYA VERİTABANI: fişleri (cari kodu, tarih, borç ya da alacak, tip, fiş no, açıklama) "
+                                     "bir .xlsx ya da .csv dosyasından var olan carilere alır.")});
+    parser.addOption({QStringLiteral("map"), QStringLiteral("İçe aktarmada sütunlar: CARI_KODU=A,CARI_ADI=Ünvan,BAKIYE=F,… (fişler için "
+                                                            "CARI_KODU, TARIH, BORC, ALACAK, TUTAR, BT, ISLEM_TIPI, FIS_NO, ACIKLAMA; "
+                                                            "verilmezse başlıklardan tahmin edilir)."),
                       QStringLiteral("eşleme")});
     parser.addOption({QStringLiteral("opening-date"), QStringLiteral("Açılış bakiyesi fişlerinin tarihi (gg.aa.yyyy; bugün)."),
                       QStringLiteral("tarih")});

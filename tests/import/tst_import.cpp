@@ -6,6 +6,7 @@
 #include <fb/statement.h>
 #include <import/accounts.h>
 #include <import/sheet.h>
+#include <import/vouchers.h>
 #include <ui/datagrid.h>
 #include <ui/gridexport.h>
 
@@ -210,6 +211,48 @@ private slots:
             QCOMPARE(scalar("SELECT CARI_ADI FROM CARI WHERE CARI_KODU = 'K1'").toString(), QStringLiteral("=1+2"));
     }
 
+    // Vouchers into the book's accounts: each row refused with why, or written; the totals kept
+    // by the database follow; a type the book lacks is made for its kind.
+    void vouchers_data()
+    {
+        QTest::addColumn<QByteArray>("line");  // after "Cari Kodu;Tarih;Borç;Alacak;Tutar;B/A;Tip;Fiş No;Açıklama"
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<double>("balance");   // of K1 after
+        QTest::newRow("debit") << QByteArray("K1;05.01.2026;1.234,56;;;;SATIŞ FATURASI;F-1;ilk") << QString() << 1234.56;
+        QTest::newRow("credit, a new type") << QByteArray("K1;5.1.2026;;100;;;HAVALE;;") << QString() << -100.0;
+        QTest::newRow("amount with a side") << QByteArray("K1;05.01.2026;;;75;A;;;") << QString() << -75.0;
+        QTest::newRow("a correction") << QByteArray("K1;05.01.2026;-10;;;;;;") << QString() << -10.0;
+        QTest::newRow("no such account") << QByteArray("YOK;05.01.2026;5;;;;;;") << QStringLiteral("\"YOK\" kodlu etkin bir cari yok.") << 0.0;
+        QTest::newRow("no such day") << QByteArray("K1;31.02.2026;5;;;;;;") << QStringLiteral("Tarih \"31.02.2026\" geçerli bir gün değil") << 0.0;
+        QTest::newRow("both sides") << QByteArray("K1;05.01.2026;5;5;;;;;") << QStringLiteral("Bir satırda hem borç hem alacak var") << 0.0;
+        QTest::newRow("no amount") << QByteArray("K1;05.01.2026;;;;;;;") << QStringLiteral("Tutar yok") << 0.0;
+        QTest::newRow("no number") << QByteArray("K1;05.01.2026;12.34.5;;;;;;") << QStringLiteral("Tutar \"12.34.5\"") << 0.0;
+        QTest::newRow("a long number") << QByteArray("K1;05.01.2026;5;;;;;" + QByteArray(21, '9') + ";") << QStringLiteral("Fiş No (H sütunu) 21 karakter") << 0.0;
+    }
+
+    void vouchers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, refused);
+        QFETCH(double, balance);
+        m_book.execute(QStringLiteral("INSERT INTO CARI (CARI_ID, CARI_KODU, CARI_ADI) VALUES (1, 'K1', 'BİR')"));
+        m_book.commitRetaining();
+        const QString path = write(m_dir->filePath(QStringLiteral("f.csv")),
+                                   "Cari Kodu;Tarih;Bor\xc3\xa7;Alacak;Tutar;B/A;Tip;Fi\xc5\x9f No;A\xc3\xa7\xc4\xb1klama\n" + line + "\n");
+        const auto reader = import::openCsv(path);
+        const import::VoucherResult result = import::importVouchers(m_book, *reader, {});
+        QCOMPARE(result.refused.size(), refused.isEmpty() ? 0 : 1);
+        if (!refused.isEmpty())
+            QVERIFY2(result.refused.first().row == 2 && result.refused.first().text.startsWith(refused), qPrintable(result.refused.first().text));
+        QCOMPARE(result.written, refused.isEmpty());
+        QCOMPARE(scalar("SELECT BAKIYE FROM CARI WHERE CARI_ID = 1").toDouble(), balance);
+        if (QTest::currentDataTag() == QLatin1String("credit, a new type"))
+            QCOMPARE(scalar("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ISLEM_TIPI = 'HAVALE' AND ID = 2 AND FIS_TIPI = 'A'").toInt(), 1);
+        if (QTest::currentDataTag() == QLatin1String("debit"))
+            QCOMPARE(scalar("SELECT FIS_NO || '/' || ACIKLAMA || '/' || ISLEM_TIPI || '/' || CAST(TARIH AS DATE) FROM CARI_HAREKET").toString(),
+                     QStringLiteral("F-1/ilk/SATIŞ FATURASI/2026-01-05"));
+    }
+
     // The command line: refused rows printed with their numbers, exit 1 and nothing written;
     // --skip-refused writes the good rows; --cut-long cuts; an existing code updated on request;
     // the book's totals are the file's balances.
@@ -240,6 +283,20 @@ private slots:
         QCOMPARE(run({QStringLiteral("--skip-refused"), QStringLiteral("--cut-long"), QStringLiteral("--existing"), QStringLiteral("update"),
                       QStringLiteral("--map"), QStringLiteral("CARI_KODU=A,CARI_ADI=B")}, &out), 0);
         QVERIFY2(out.contains(QStringLiteral("2 güncellendi")), qPrintable(out));
+
+        const QString vouchers = write(m_dir->filePath(QStringLiteral("f.csv")), "Kod;Tarih;Alacak\nK1;02.01.2026;234,56\nK9;02.01.2026;1\n");
+        const auto runVouchers = [&](const QStringList &extra) {
+            QProcess tool;
+            tool.start(QStringLiteral(VELKORA_BIN_DIR "/velkora-mkdb"), QStringList{QStringLiteral("--import-vouchers"), vouchers, book} + extra);
+            tool.waitForFinished(60000);
+            out = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+            return tool.exitCode();
+        };
+        QCOMPARE(runVouchers({}), 1);
+        QVERIFY2(out.contains(QStringLiteral("3. satır: \"K9\" kodlu etkin bir cari yok.")), qPrintable(out));
+        QCOMPARE(scalar("SELECT BAKIYE FROM CARI WHERE CARI_KODU = 'K1'").toDouble(), 1234.56);
+        QCOMPARE(runVouchers({QStringLiteral("--skip-refused")}), 0);
+        QCOMPARE(scalar("SELECT BAKIYE FROM CARI WHERE CARI_KODU = 'K1'").toDouble(), 1000.0);
     }
 
 private:
