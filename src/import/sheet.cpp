@@ -321,6 +321,7 @@ public:
         m_date1904 = m_zip.readAll(QStringLiteral("xl/workbook.xml")).contains("date1904=\"1\"");
         if (!m_zip.open(part))
             throw SheetError(fileProblem(path, QStringLiteral("sayfa bulunamadı (%1).").arg(part)));
+        m_xml.setNamespaceProcessing(false);
     }
 
     bool next(QList<QVariant> &cells) override
@@ -350,7 +351,11 @@ public:
                     continue;
                 throw SheetError(fileProblem(m_path, QStringLiteral("sayfanın XML'i bozuk: %1").arg(m_xml.errorString())));
             }
-            const QStringView name = m_xml.name();
+            // Names as written, without the namespace machinery the sheet never needs; a
+            // prefix ("x:row") is passed over.
+            QStringView name = m_xml.qualifiedName();
+            if (const qsizetype colon = name.indexOf(u':'); colon >= 0)
+                name = name.mid(colon + 1);
             if (token == QXmlStreamReader::StartElement) {
                 if (name == QLatin1String("row")) {
                     inRow = true;
