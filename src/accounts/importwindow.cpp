@@ -1,6 +1,7 @@
 #include "importwindow.h"
 
 #include <data/u_dm.h>
+#include <import/vouchers.h>
 #include <db/field.h>
 #include <db/query.h>
 #include <fb/connection.h>
@@ -70,17 +71,35 @@ TF_IceAktar::TF_IceAktar(QWidget *owner)
     fileRow->addWidget(separator);
     fileRow->addWidget(encoding);
 
+    mode = new QComboBox(this);
+    mode->setObjectName(QStringLiteral("mode"));
+    mode->addItems({QStringLiteral("Cariler (açılış bakiyeleriyle)"), QStringLiteral("Fişler (var olan carilere)")});
+    fileRow->insertWidget(0, mode);
+
     // Each of our fields takes one of the file's columns, or none.
-    auto *mapping = new QGridLayout;
-    for (int i = 0; i < import::kTargetCount; ++i) {
-        const import::TargetInfo &target = import::kTargets[i];
-        auto *box = new QComboBox(this);
-        box->setObjectName(QString::fromLatin1(target.key));
-        box->setMinimumWidth(180);
-        columns.append(box);
-        mapping->addWidget(new QLabel(QString::fromUtf8(target.caption), this), i / 4, (i % 4) * 2);
-        mapping->addWidget(box, i / 4, (i % 4) * 2 + 1);
-    }
+    const auto fieldGrid = [this](QWidget *owner, const QList<std::pair<QString, QString>> &fields, QList<QComboBox *> &boxes,
+                                  const QString &prefix) {
+        auto *grid = new QGridLayout(owner);
+        grid->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < fields.size(); ++i) {
+            auto *box = new QComboBox(owner);
+            box->setObjectName(prefix + fields.at(i).first);
+            box->setMinimumWidth(180);
+            boxes.append(box);
+            grid->addWidget(new QLabel(fields.at(i).second, owner), i / 4, (i % 4) * 2);
+            grid->addWidget(box, i / 4, (i % 4) * 2 + 1);
+        }
+    };
+    QList<std::pair<QString, QString>> accountFields, voucherFields;
+    for (const import::TargetInfo &target : import::kTargets)
+        accountFields.append({QString::fromLatin1(target.key), QString::fromUtf8(target.caption)});
+    for (int i = 0; i < import::kVoucherFields; ++i)
+        voucherFields.append({QString::fromLatin1(import::kVoucherKeys[i]), QString::fromUtf8(import::kVoucherCaptions[i])});
+    m_accountFields = new QWidget(this);
+    m_voucherFields = new QWidget(this);
+    fieldGrid(m_accountFields, accountFields, columns, QString());
+    fieldGrid(m_voucherFields, voucherFields, voucherColumns, QStringLiteral("fis_"));
+    m_voucherFields->hide();
 
     openingDate = new QDateEdit(QDate::currentDate(), this);
     openingDate->setObjectName(QStringLiteral("openingDate"));
@@ -95,12 +114,16 @@ TF_IceAktar::TF_IceAktar(QWidget *owner)
                         QStringLiteral("Defterde olan kod: güncelle")});
     cutLong = new QCheckBox(QStringLiteral("Sütununa sığmayanı kes"), this);
     cutLong->setObjectName(QStringLiteral("cutLong"));
+    m_accountOptions = new QWidget(this);
+    auto *accountOptions = new QHBoxLayout(m_accountOptions);
+    accountOptions->setContentsMargins(0, 0, 0, 0);
+    accountOptions->addWidget(new QLabel(QStringLiteral("Açılış bakiyesi tarihi"), this));
+    accountOptions->addWidget(openingDate);
+    accountOptions->addWidget(new QLabel(QStringLiteral("Fiş tipi"), this));
+    accountOptions->addWidget(openingType);
+    accountOptions->addWidget(existing);
     auto *options = new QHBoxLayout;
-    options->addWidget(new QLabel(QStringLiteral("Açılış bakiyesi tarihi"), this));
-    options->addWidget(openingDate);
-    options->addWidget(new QLabel(QStringLiteral("Fiş tipi"), this));
-    options->addWidget(openingType);
-    options->addWidget(existing);
+    options->addWidget(m_accountOptions);
     options->addWidget(cutLong);
     options->addStretch(1);
 
@@ -126,7 +149,8 @@ TF_IceAktar::TF_IceAktar(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fileRow);
     layout->addWidget(new QLabel(QStringLiteral("<b>Sütunlar</b> (başlıklardan tahmin edildi; değiştirilebilir)"), this));
-    layout->addLayout(mapping);
+    layout->addWidget(m_accountFields);
+    layout->addWidget(m_voucherFields);
     layout->addLayout(options);
     layout->addWidget(new QLabel(QStringLiteral("<b>Önizleme</b>: ilk satırlar kaydedilecekleri gibi"), this));
     layout->addWidget(preview, 1);
@@ -146,11 +170,18 @@ TF_IceAktar::TF_IceAktar(QWidget *owner)
     };
     for (QComboBox *box : {sheet, separator, encoding})
         connect(box, &QComboBox::currentIndexChanged, this, reread);
+    connect(mode, &QComboBox::currentIndexChanged, this, [this, reread] {
+        m_accountFields->setVisible(!vouchers());
+        m_accountOptions->setVisible(!vouchers());
+        m_voucherFields->setVisible(vouchers());
+        setWindowTitle(vouchers() ? QStringLiteral("Fişleri İçe Aktar") : QStringLiteral("Carileri İçe Aktar"));
+        reread();
+    });
     const auto follow = [this] {
         if (!m_loading)
             ui::guarded(this, [this] { refreshPreview(); });
     };
-    for (QComboBox *box : std::as_const(columns))
+    for (QComboBox *box : columns + voucherColumns)
         connect(box, &QComboBox::currentIndexChanged, this, follow);
     connect(cutLong, &QCheckBox::toggled, this, follow);
 }
@@ -196,15 +227,24 @@ void TF_IceAktar::openFile(const QString &path)
     m_headings = import::findHeadingRow(*reader());
     // Each field: the column with the heading chosen last time, else the guess, else none.
     QSettings remembered(settingsFile(), QSettings::IniFormat);
-    for (int i = 0; i < import::kTargetCount; ++i) {
-        QComboBox *box = columns.at(i);
+    const QList<QComboBox *> boxes = fieldBoxes();
+    const QStringList keys = fieldKeys();
+    std::vector<int> guessed(size_t(boxes.size()), -1);
+    if (vouchers()) {
+        if (const std::vector<int> found = import::guessVoucherColumns(m_headings.cells); !found.empty())
+            guessed = found;
+    } else if (m_headings.guessed) {
+        guessed.assign(m_headings.guessed->begin(), m_headings.guessed->end());
+    }
+    for (int i = 0; i < boxes.size(); ++i) {
+        QComboBox *box = boxes.at(i);
         box->clear();
         box->addItem(QStringLiteral("(yok)"), -1);
         for (int c = 0; c < m_headings.cells.size(); ++c)
             box->addItem(import::headingLabel(m_headings.cells, c), c);
-        int chosen = m_headings.guessed ? (*m_headings.guessed)[size_t(i)] : -1;
+        int chosen = guessed[size_t(i)];
         // "-": the user chose none; a heading this file lacks leaves the guess.
-        const QString heading = remembered.value(QString::fromLatin1(import::kTargets[i].key)).toString();
+        const QString heading = remembered.value(keys.at(i)).toString();
         if (heading == QLatin1String("-"))
             chosen = -1;
         for (int c = 0; !heading.isEmpty() && c < m_headings.cells.size(); ++c)
@@ -222,13 +262,43 @@ void TF_IceAktar::openFile(const QString &path)
     refreshPreview();
 }
 
+bool TF_IceAktar::vouchers() const
+{
+    return mode->currentIndex() == 1;
+}
+
+QList<QComboBox *> TF_IceAktar::fieldBoxes() const
+{
+    return vouchers() ? voucherColumns : columns;
+}
+
+QStringList TF_IceAktar::fieldKeys() const
+{
+    QStringList keys;
+    for (QComboBox *box : fieldBoxes())
+        keys << box->objectName();
+    return keys;
+}
+
+std::vector<int> TF_IceAktar::chosenColumns() const
+{
+    std::vector<int> chosen;
+    for (QComboBox *box : fieldBoxes())
+        chosen.push_back(box->currentData().toInt());
+    return chosen;
+}
+
 import::ImportOptions TF_IceAktar::importOptions() const
 {
     import::ImportOptions options;
-    import::Mapping mapping;
-    for (int i = 0; i < import::kTargetCount; ++i)
-        mapping[size_t(i)] = columns.at(i)->currentData().toInt();
-    options.mapping = mapping;
+    const std::vector<int> chosen = chosenColumns();
+    if (vouchers()) {
+        options.voucherColumns = chosen;
+    } else {
+        import::Mapping mapping;
+        std::copy(chosen.begin(), chosen.end(), mapping.begin());
+        options.mapping = mapping;
+    }
     options.headingRow = m_headings.row;
     options.cutLong = cutLong->isChecked();
     options.existing = import::ImportOptions::Existing(existing->currentIndex());
@@ -243,13 +313,16 @@ void TF_IceAktar::refreshPreview()
     if (m_headings.row == 0)
         return;
     const import::ImportOptions options = importOptions();
-    const QList<import::PreviewRow> rows = import::previewRows(*reader(), *options.mapping, options, 10);
+    const std::vector<int> chosen = chosenColumns();
+    const QList<import::PreviewRow> rows = vouchers() ? import::previewVouchers(*reader(), chosen, options, 10)
+                                                      : import::previewRows(*reader(), *options.mapping, options, 10);
     QStringList headings {QStringLiteral("Satır")};
     QList<int> shown;
-    for (int i = 0; i < import::kTargetCount; ++i) {
-        if ((*options.mapping)[size_t(i)] >= 0) {
+    const QList<QComboBox *> boxes = fieldBoxes();
+    for (int i = 0; i < int(chosen.size()); ++i) {
+        if (chosen[size_t(i)] >= 0) {
             shown << i;
-            headings << QString::fromUtf8(import::kTargets[i].caption);
+            headings << (vouchers() ? QString::fromUtf8(import::kVoucherCaptions[i]) : QString::fromUtf8(import::kTargets[i].caption));
         }
     }
     headings << QStringLiteral("Durum");
@@ -272,9 +345,10 @@ void TF_IceAktar::refreshPreview()
 void TF_IceAktar::rememberColumns() const
 {
     QSettings remembered(settingsFile(), QSettings::IniFormat);
-    for (int i = 0; i < import::kTargetCount; ++i) {
-        const int column = columns.at(i)->currentData().toInt();
-        remembered.setValue(QString::fromLatin1(import::kTargets[i].key),
+    const QList<QComboBox *> boxes = fieldBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        const int column = boxes.at(i)->currentData().toInt();
+        remembered.setValue(boxes.at(i)->objectName(),
                             column >= 0 && column < m_headings.cells.size() ? import::normalizedHeading(m_headings.cells.at(column).toString())
                                                                             : QStringLiteral("-"));
     }
@@ -282,15 +356,26 @@ void TF_IceAktar::rememberColumns() const
 
 bool TF_IceAktar::run(import::ImportOptions options)
 {
-    QProgressDialog progress(QStringLiteral("Cariler aktarılıyor…"), QStringLiteral("İptal"), 0, 0, this);
+    QProgressDialog progress(QStringLiteral("Aktarılıyor…"), QStringLiteral("İptal"), 0, 0, this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     bool cancelled = false;
+    if (vouchers()) {
+        const import::VoucherResult result = import::importVouchers(*dm->IBDatabase, *reader(), options);
+        m_result = {};
+        m_result.added = result.added;
+        m_result.debit = result.debit;
+        m_result.credit = result.credit;
+        m_result.refused = result.refused;
+        m_result.cut = result.cut;
+        m_result.written = result.written;
+        return true;
+    }
     const auto first = reader();
     const auto second = reader();
     m_result = import::importAccounts(*dm->IBDatabase, *first, *second, options, [&](int done) {
-        progress.setLabelText(QStringLiteral("Cariler aktarılıyor… %1").arg(done));
+        progress.setLabelText(QStringLiteral("Aktarılıyor… %1 satır").arg(done));
         QCoreApplication::processEvents();
         cancelled = progress.wasCanceled();
         return !cancelled;
@@ -338,6 +423,15 @@ void TF_IceAktar::importClick()
         return;
     }
     m_result.refused = refused;
+    if (vouchers()) {
+        status->setText(QStringLiteral("%1 fiş eklendi (borç %2, alacak %3)%4.")
+                            .arg(m_result.added)
+                            .arg(db::formatNumber(m_result.debit, QStringLiteral("#,##0.00")),
+                                 db::formatNumber(m_result.credit, QStringLiteral("#,##0.00")),
+                                 refused.isEmpty() ? QString() : QStringLiteral("; %1 satır reddedildi").arg(refused.size())));
+        importButton->setEnabled(false);
+        return;
+    }
     status->setText(QStringLiteral("%1 cari eklendi, %2 güncellendi, %3 atlandı; %4 açılış bakiyesi (borç %5, alacak %6)%7.")
                         .arg(m_result.added)
                         .arg(m_result.updated)

@@ -34,7 +34,10 @@ public:
     QComboBox *sheet;
     QComboBox *separator;
     QComboBox *encoding;
-    QList<QComboBox *> columns;  // in kTargets' order
+    // Accounts with their opening balances, or vouchers into existing accounts.
+    QComboBox *mode;
+    QList<QComboBox *> columns;         // in kTargets' order
+    QList<QComboBox *> voucherColumns;  // in kVoucherKeys' order
     QDateEdit *openingDate;
     QLineEdit *openingType;
     QComboBox *existing;
@@ -58,6 +61,15 @@ private:
     // Runs the import (or the check) with a progress window; false when cancelled.
     bool run(import::ImportOptions options);
 
+    bool vouchers() const;
+    // The field boxes of the chosen mode, and the keys they are remembered by.
+    QList<QComboBox *> fieldBoxes() const;
+    QStringList fieldKeys() const;
+    std::vector<int> chosenColumns() const;
+
+    QWidget *m_accountFields;
+    QWidget *m_voucherFields;
+    QWidget *m_accountOptions;
     import::Headings m_headings;
     import::ImportResult m_result;
     bool m_loading = false;

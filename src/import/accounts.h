@@ -50,6 +50,8 @@ struct ImportOptions
     std::optional<QString> mapSpec;
     // The columns as chosen in the window, with the heading row they were chosen from; wins over mapSpec.
     std::optional<Mapping> mapping;
+    // The same for vouchers, a column per voucher field.
+    std::optional<std::vector<int>> voucherColumns;
     int headingRow = 0;
     // Check every row and write nothing.
     bool checkOnly = false;

@@ -1,6 +1,7 @@
 #include "vouchers.h"
 
 #include <data/statements.h>
+#include <db/field.h>
 #include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
@@ -13,10 +14,12 @@
 
 namespace import {
 
+const char *const kVoucherCaptions[kVoucherFields] = {"Cari Kodu", "Tarih", "Borç", "Alacak", "Tutar", "Borç/Alacak", "İşlem Tipi", "Fiş No", "Açıklama"};
+
 namespace {
 
 enum Field { Code, Date, Debit, Credit, Amount, Side, Type, Number, Description };
-const char *const kCaptions[kVoucherFields] = {"Cari Kodu", "Tarih", "Borç", "Alacak", "Tutar", "Borç/Alacak", "İşlem Tipi", "Fiş No", "Açıklama"};
+const char *const *const kCaptions = kVoucherCaptions;
 const int kSizes[kVoucherFields] = {20, 0, 0, 0, 0, 0, 40, 20, 50};
 
 QList<QStringList> spellings()
@@ -136,23 +139,59 @@ Voucher checked(const QList<QVariant> &cells, const std::vector<int> &columns, c
     return v;
 }
 
-}
-
-VoucherResult importVouchers(fb::Connection &connection, SheetReader &reader, const ImportOptions &options)
+// The columns as the options say, the reader left after the heading row.
+std::vector<int> findColumns(SheetReader &reader, const ImportOptions &options)
 {
-    const QStringList keys = [] {
-        QStringList all;
-        for (const char *key : kVoucherKeys)
-            all << QString::fromLatin1(key);
-        return all;
-    }();
-    std::vector<int> columns;
     QList<QVariant> cells;
+    if (options.voucherColumns) {
+        while (reader.rowNumber() < options.headingRow && reader.next(cells)) {
+        }
+        return *options.voucherColumns;
+    }
+    QStringList keys;
+    for (const char *key : kVoucherKeys)
+        keys << QString::fromLatin1(key);
+    std::vector<int> columns;
     for (int tries = 0; tries < 20 && columns.empty() && reader.next(cells); ++tries) {
         if (emptyRow(cells))
             continue;
         columns = options.mapSpec ? parseColumns(*options.mapSpec, cells, keys) : guessColumns(cells, spellings());
     }
+    return columns;
+}
+
+}
+
+std::vector<int> guessVoucherColumns(const QList<QVariant> &headings)
+{
+    return guessColumns(headings, spellings());
+}
+
+QList<PreviewRow> previewVouchers(SheetReader &reader, const std::vector<int> &columns, const ImportOptions &options, int count)
+{
+    ImportOptions chosen = options;
+    chosen.voucherColumns = columns;
+    findColumns(reader, chosen);
+    QList<PreviewRow> rows;
+    QList<QVariant> cells;
+    while (rows.size() < count && reader.next(cells)) {
+        if (emptyRow(cells))
+            continue;
+        const Voucher v = checked(cells, columns, options);
+        const QString amount = db::formatNumber(v.amount, QStringLiteral("#,##0.00"));
+        rows.append({reader.rowNumber(),
+                     {v.code, v.date.toString(QStringLiteral("dd.MM.yyyy")), v.amount > 0 ? amount : QString(),
+                      v.amount < 0 ? db::formatNumber(-v.amount, QStringLiteral("#,##0.00")) : QString(), amount, QString(), v.type,
+                      v.number, v.description},
+                     v.refused});
+    }
+    return rows;
+}
+
+VoucherResult importVouchers(fb::Connection &connection, SheetReader &reader, const ImportOptions &options)
+{
+    const std::vector<int> columns = findColumns(reader, options);
+    QList<QVariant> cells;
     if (columns.empty() || columns[Code] < 0 || columns[Date] < 0
         || (columns[Debit] < 0 && columns[Credit] < 0 && columns[Amount] < 0))
         throw SheetError(QStringLiteral("Başlık satırında cari kodu, tarih ve tutar (ya da borç ve alacak) sütunları bulunamadı "

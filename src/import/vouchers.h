@@ -19,6 +19,14 @@ struct VoucherResult
     bool written = false;
 };
 
+// A caption per field, as the window shows them.
+extern const char *const kVoucherCaptions[kVoucherFields];
+// The voucher fields' columns guessed from a heading row; empty when fewer than two are known.
+std::vector<int> guessVoucherColumns(const QList<QVariant> &headings);
+// The first rows after the headings as they would be stored (date, amount signed), with why one
+// would be refused.
+QList<PreviewRow> previewVouchers(SheetReader &reader, const std::vector<int> &columns, const ImportOptions &options, int count);
+
 // Imports vouchers into the book's accounts, all in one transaction: each row checked (the account
 // exists, a real date dd.MM.yyyy or a date cell, one amount, a side that is B or A, lengths,
 // characters); a type that the book lacks is made for the voucher's kind. Commits only when nothing

@@ -715,6 +715,22 @@ private slots:
         TF_IceAktar again(nullptr);
         again.openFile(path);
         QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("TELEFON"))->currentData().toInt(), -1);  // as chosen last time
+
+        // Vouchers into the accounts just made.
+        const QString vouchers = m_app->folder() + QStringLiteral("/fisler.csv");
+        QFile fis(vouchers);
+        QVERIFY(fis.open(QIODevice::WriteOnly));
+        fis.write("Kod;Tarih;Alacak\nY1;02.01.2026;500,50\nY3;31.02.2026;1\n");
+        fis.close();
+        again.mode->setCurrentIndex(1);
+        again.openFile(vouchers);
+        QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("fis_ALACAK"))->currentText(), QStringLiteral("C: Alacak"));
+        QCOMPARE(again.preview->rowCount(), 2);
+        QVERIFY(again.preview->item(1, again.preview->columnCount() - 1)->text().startsWith(QStringLiteral("Tarih \"31.02.2026\"")));
+        m_app->dialogs().choices = {0};
+        again.importButton->click();
+        QVERIFY2(again.status->text().startsWith(QStringLiteral("1 fiş eklendi")), qPrintable(again.status->text()));
+        QCOMPARE(m_app->scalar(QStringLiteral("SELECT BAKIYE FROM CARI WHERE CARI_KODU = 'Y1'")).toDouble(), 500.0);
     }
 
     void enterMovesThroughTheCard()
