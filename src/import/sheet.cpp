@@ -329,9 +329,9 @@ public:
         cells.clear();
         bool inRow = false;
         int column = -1;
-        QString type;
+        CellType type = CellType::Number;
         int style = -1;
-        QString value;
+        QString &value = m_value;
         bool inValue = false;
         bool inInline = false;
         for (;;) {
@@ -363,14 +363,20 @@ public:
                     m_row = r.isEmpty() ? m_row + 1 : r.toInt();
                 } else if (inRow && name == QLatin1String("c")) {
                     const QXmlStreamAttributes a = m_xml.attributes();
-                    const QString ref = a.value(QLatin1String("r")).toString();
+                    // "BC12": the column's letters, read where they stand.
+                    const QStringView ref = a.value(QLatin1String("r"));
+                    column = 0;
                     qsizetype letters = 0;
-                    while (letters < ref.size() && ref.at(letters).isLetter())
-                        ++letters;
-                    column = letters ? columnIndex(ref.left(letters)) : int(cells.size());
+                    for (; letters < ref.size() && letters < 4 && ref.at(letters).isLetter(); ++letters)
+                        column = column * 26 + (ref.at(letters).toUpper().unicode() - u'A' + 1);
+                    column = letters ? column - 1 : int(cells.size());
                     if (column < 0 || column > 16383)
                         throw SheetError(fileProblem(m_path, QStringLiteral("%1. satırda geçersiz hücre adı.").arg(m_row)));
-                    type = a.value(QLatin1String("t")).toString();
+                    const QStringView t = a.value(QLatin1String("t"));
+                    type = t == QLatin1String("s")           ? CellType::Shared
+                           : t == QLatin1String("b")         ? CellType::Boolean
+                           : t.isEmpty() || t == QLatin1String("n") ? CellType::Number
+                                                             : CellType::Text;
                     style = a.hasAttribute(QLatin1String("s")) ? a.value(QLatin1String("s")).toInt() : -1;
                     value.clear();
                 } else if (column >= 0 && name == QLatin1String("v")) {
@@ -404,16 +410,19 @@ public:
     int rowNumber() const override { return m_row; }
 
 private:
-    QVariant cellValue(const QString &type, int style, const QString &value) const
+    // t="s", "b", none or "n"; the others ("inlineStr", "str", "e") are text.
+    enum class CellType { Shared, Boolean, Number, Text };
+
+    QVariant cellValue(CellType type, int style, const QString &value) const
     {
-        if (type == QLatin1String("s")) {
+        if (type == CellType::Shared) {
             bool ok = false;
             const int index = value.toInt(&ok);
             return ok && index >= 0 && index < m_strings.size() ? QVariant(m_strings.at(index)) : QVariant();
         }
-        if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || type == QLatin1String("e"))
+        if (type == CellType::Text)
             return value.isEmpty() ? QVariant() : QVariant(value);
-        if (type == QLatin1String("b"))
+        if (type == CellType::Boolean)
             return value == QLatin1String("1");
         if (value.isEmpty())
             return {};
@@ -502,6 +511,7 @@ private:
     std::vector<bool> m_dateStyles;
     bool m_date1904 = false;
     QXmlStreamReader m_xml;
+    QString m_value;  // a cell's text as it comes, its room kept from cell to cell
     bool m_done = false;
     int m_row = 0;
 };

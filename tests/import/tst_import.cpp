@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(first.value(5), QVariant(QDate(2026, 12, 31)));
         QCOMPARE(first.value(6), QVariant(true));
         QVERIFY(!rows.at(3).value(2).isValid());
-        QCOMPARE(import::openXlsx(path, QStringLiteral("Notlar"))->next(*new QList<QVariant>), true);
+        QList<QVariant> note;
+        QVERIFY(import::openXlsx(path, QStringLiteral("Notlar"))->next(note));
+        QCOMPARE(note, QList<QVariant>{QStringLiteral("not")});
         QVERIFY_THROWS_EXCEPTION(import::SheetError, import::openXlsx(path, QStringLiteral("Yok")));
         const QString notZip = write(m_dir->filePath(QStringLiteral("bozuk.xlsx")), "PK\x03\x04 bozuk");
         QVERIFY_THROWS_EXCEPTION(import::SheetError, import::openXlsx(notZip));
