@@ -1,5 +1,6 @@
 #include "aging.h"
 
+#include "accountmail.h"
 #include "letters.h"
 #include "statements.h"
 
@@ -60,7 +61,6 @@ AccountAging aged(int id, const Account &account, const std::vector<AgedVoucher>
     result.accountId = id;
     result.code = account.code;
     result.name = account.name;
-    result.termDays = account.termDays;
     for (const AgedVoucher &v : vouchers)
         result.balance += v.net;
     result.balance = std::round(result.balance * 100.0) / 100.0;
@@ -78,15 +78,11 @@ AccountAging aged(int id, const Account &account, const std::vector<AgedVoucher>
     return result;
 }
 
-}
-
-namespace {
-
 void age(fb::Connection &connection, const QDate &asOf, const AgingLimits &limits,
          const std::function<void(const AccountAging &)> &each, bool withItems, int onlyAccount)
 {
     connection.ensureTransaction();
-    const bool terms = connection.hasTable(QStringLiteral("CARI_HAREKET_EK"));
+    const bool terms = hasPaymentTerms(connection);
     // The accounts and the vouchers' own due dates first: a hundred thousand accounts are small,
     // and own due dates are the exception. Joined here rather than by the engine, which would
     // look each of a million vouchers up.
@@ -203,7 +199,7 @@ void agingRows(fb::Connection &connection, const QDate &asOf, const AgingLimits 
 
 QDate voucherDueDate(fb::Connection &connection, int sn)
 {
-    if (!connection.hasTable(QStringLiteral("CARI_HAREKET_EK")))
+    if (!hasPaymentTerms(connection))
         return {};
     fb::Statement read(&connection, QStringLiteral("SELECT VADE_TARIHI FROM CARI_HAREKET_EK WHERE SN = :SN"));
     read.setParameter(QStringLiteral("SN"), sn);
@@ -213,7 +209,7 @@ QDate voucherDueDate(fb::Connection &connection, int sn)
 
 void setVoucherDueDate(fb::Connection &connection, int sn, const QDate &due)
 {
-    if (!connection.hasTable(QStringLiteral("CARI_HAREKET_EK")))
+    if (!hasPaymentTerms(connection))
         throw fb::Error(upgradeNeeded(QStringLiteral("fişlerin vade tarihleri"), connection.databaseName()));
     fb::Statement write(&connection, due.isValid()
                                          ? QStringLiteral("UPDATE OR INSERT INTO CARI_HAREKET_EK (SN, VADE_TARIHI) VALUES (:SN, :VADE) MATCHING (SN)")

@@ -37,7 +37,6 @@ struct AccountAging
     int accountId = 0;
     QString code;
     QString name;
-    int termDays = 0;
     double balance = 0;  // signed: positive, it owes us
     std::array<double, kAgingBuckets> buckets {};
     double averageDaysPastDue = 0;  // weighted by open amount; not yet due counts 0

@@ -1,13 +1,13 @@
 #include "accounts.h"
 
+#include "checks.h"
+
 #include <data/accountmail.h>
 #include <data/statements.h>
 #include <db/field.h>
-#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/error.h>
 #include <fb/statement.h>
-#include <ui/turkish.h>
 
 #include <QSet>
 
@@ -65,25 +65,14 @@ Record checked(const QList<QVariant> &cells, const Mapping &mapping, const Impor
         const int column = mapping[size_t(t.target)];
         if (column < 0 || column >= cells.size())
             continue;
-        QString text = cellText(cells.at(column));
-        if (const QString bad = fb::cp1254::firstUnmappableCharacter(text); !bad.isEmpty()) {
-            refuse(QStringLiteral("%1 (%2 sütunu): \"%3\" karakteri Türkçe kod sayfasında (1254) yok.")
-                       .arg(QString::fromUtf8(t.caption), columnLetters(column), bad));
+        FittedText fitted = fitText(cells.at(column), QString::fromUtf8(t.caption), column, t.size, options.cutLong);
+        if (!fitted.refused.isEmpty()) {
+            refuse(fitted.refused);
             continue;
         }
-        if (t.size > 0 && text.size() > t.size) {
-            const QString said = QStringLiteral("%1 (%2 sütunu) %3 karakter; en çok %4 olabilir")
-                                     .arg(QString::fromUtf8(t.caption), columnLetters(column))
-                                     .arg(text.size())
-                                     .arg(t.size);
-            if (!options.cutLong) {
-                refuse(said + u'.');
-                continue;
-            }
-            record.cut << said + QStringLiteral(", %1 karakteri kesildi.").arg(text.size() - t.size);
-            text.truncate(t.size);
-        }
-        record.text[size_t(t.target)] = text;
+        if (!fitted.cut.isEmpty())
+            record.cut << fitted.cut;
+        record.text[size_t(t.target)] = fitted.text;
     }
     if (record.text[size_t(Target::Code)].isEmpty())
         refuse(QStringLiteral("Cari kodu boş."));
@@ -101,28 +90,21 @@ Record checked(const QList<QVariant> &cells, const Mapping &mapping, const Impor
     }
     const int balanceColumn = mapping[size_t(Target::Balance)];
     if (balanceColumn >= 0 && balanceColumn < cells.size() && cells.at(balanceColumn).isValid()) {
-        const QVariant &cell = cells.at(balanceColumn);
-        double amount = 0;
-        if (cell.typeId() == QMetaType::Double) {
-            amount = cell.toDouble();
-        } else {
-            const ui::ParsedNumber number = ui::parseTurkishNumber(cellText(cell));
-            if (!number.ok)
-                refuse(QStringLiteral("Bakiye \"%1\": %2").arg(cellText(cell), number.problem.isEmpty() ? QStringLiteral("sayı değil.") : number.problem));
-            amount = number.value;
-        }
+        QString problem;
+        const double amount = amountOf(cells.at(balanceColumn), &problem).value_or(0);
+        if (!problem.isEmpty())
+            refuse(QStringLiteral("Bakiye ") + problem);
         if (!std::isfinite(amount))
             refuse(QStringLiteral("Bakiye sayı değil."));
-        const QString side = normalizedHeading(record.text[size_t(Target::Side)]);
+        const QString side = record.text[size_t(Target::Side)];
         // A closed balance has no side to tell ("KAPALI", as exports write it).
-        if (side.isEmpty() || std::round(amount * 100.0) == 0)
+        if (normalizedHeading(side).isEmpty() || std::round(amount * 100.0) == 0) {
             record.balance = amount;
-        else if (side == QLatin1String("B") || side.startsWith(QLatin1String("BORC")))
-            record.balance = std::abs(amount);
-        else if (side == QLatin1String("A") || side.startsWith(QLatin1String("ALACAK")))
-            record.balance = -std::abs(amount);
-        else
-            refuse(QStringLiteral("Borç/alacak \"%1\" anlaşılmadı (B, A, Borçlu ya da Alacaklı).").arg(record.text[size_t(Target::Side)]));
+        } else if (const std::optional<int> sign = sideSign(side)) {
+            record.balance = *sign * std::abs(amount);
+        } else {
+            refuse(QStringLiteral("Borç/alacak \"%1\" anlaşılmadı (B, A, Borçlu ya da Alacaklı).").arg(side));
+        }
         if (record.balance && std::round(*record.balance * 100.0) == 0)
             record.balance.reset();
         else if (record.balance)
@@ -141,10 +123,10 @@ Mapping findHeadings(SheetReader &reader, const ImportOptions &options)
         return *options.mapping;
     }
     for (int tries = 0; tries < 20 && reader.next(cells); ++tries) {
-        if (options.mapSpec) {
+        if (options.columnMap) {
             if (emptyRow(cells))
                 continue;
-            return parseMapping(*options.mapSpec, cells);
+            return parseMapping(*options.columnMap, cells);
         }
         if (const std::optional<Mapping> mapping = guessMapping(cells))
             return *mapping;
@@ -240,9 +222,9 @@ std::optional<Mapping> guessMapping(const QList<QVariant> &headings)
     return toMapping(columns);
 }
 
-Mapping parseMapping(const QString &spec, const QList<QVariant> &headings)
+Mapping parseMapping(const QString &pairs, const QList<QVariant> &headings)
 {
-    const Mapping mapping = toMapping(parseColumns(spec, headings, keys()));
+    const Mapping mapping = toMapping(parseColumns(pairs, headings, keys()));
     if (mapping[size_t(Target::Code)] < 0 || mapping[size_t(Target::Name)] < 0)
         throw SheetError(QStringLiteral("Cari kodu ve cari adı sütunları gerekli (CARI_KODU=…, CARI_ADI=…)."));
     return mapping;
@@ -261,13 +243,7 @@ ImportResult importAccounts(fb::Connection &connection, SheetReader &firstPass, 
         throw fb::Error(data::upgradeNeeded(QStringLiteral("e-posta adresleri ve vade günleri"), connection.databaseName()));
 
     // The book's codes, and the file's: a code twice in the file refuses both rows.
-    QHash<QString, int> existing;
-    {
-        fb::Statement codes(&connection, QStringLiteral("SELECT CARI_KODU, CARI_ID FROM CARI WHERE AKTIFLIK = %1").arg(data::kActive));
-        codes.open();
-        while (codes.fetch())
-            existing.insert(codes.value(0).toString().trimmed(), codes.value(1).toInt());
-    }
+    const QHash<QString, int> existing = accountCodes(connection);
     QHash<QString, int> firstRowOf;
     QSet<int> refusedRows;
     QList<QVariant> cells;
@@ -309,28 +285,19 @@ ImportResult importAccounts(fb::Connection &connection, SheetReader &firstPass, 
     // Then the good rows, in one transaction of their own.
     const QString typeName = options.openingType.trimmed().left(40);
     if (mapping[size_t(Target::Balance)] >= 0) {
-        for (const int kind : {1, 2}) {
-            fb::Statement has(&connection, QStringLiteral("SELECT COUNT(*) FROM ISLEM_TIPI WHERE ID = :ID AND ISLEM_TIPI = :AD"));
-            has.setParameter(QStringLiteral("ID"), kind);
-            has.setParameter(QStringLiteral("AD"), typeName);
-            has.open();
-            if (has.fetch() && has.value(0).toInt() == 0) {
-                fb::Statement add(&connection, QStringLiteral("INSERT INTO ISLEM_TIPI (SN, ID, ISLEM_TIPI, FIS_TIPI) VALUES "
-                                                              "(GEN_ID(ISLEM_TIPI_SN_GEN, 1), :ID, :AD, :FIS)"));
-                add.setParameter(QStringLiteral("ID"), kind);
-                add.setParameter(QStringLiteral("AD"), typeName);
-                add.setParameter(QStringLiteral("FIS"), kind == 1 ? QStringLiteral("B") : QStringLiteral("A"));
-                add.execute();
-            }
+        TypeMaker types(connection);
+        types.ensure(1, typeName);
+        types.ensure(2, typeName);
+    }
+    // The account's own columns are the first targets, named as CARI names them.
+    QList<int> own;
+    QStringList mapped;
+    for (int i = 0; i <= int(Target::Description); ++i) {
+        if (mapping[size_t(i)] >= 0) {
+            own << i;
+            mapped << QString::fromLatin1(kTargets[i].key);
         }
     }
-    const QStringList columns {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("TELEFON"),
-                               QStringLiteral("TELEFON2"), QStringLiteral("VERGI_DAIRESI"), QStringLiteral("VERGI_NO"),
-                               QStringLiteral("ADRES"), QStringLiteral("ADRES2"), QStringLiteral("ACIKLAMA")};
-    QStringList mapped;
-    for (int i = 0; i < columns.size(); ++i)
-        if (mapping[size_t(i)] >= 0)
-            mapped << columns.at(i);
     fb::Statement insert(&connection, QStringLiteral("INSERT INTO CARI (CARI_ID, %1) VALUES (GEN_ID(CARI_CARI_ID_GEN, 1), :%2) RETURNING CARI_ID")
                                           .arg(mapped.join(QStringLiteral(", ")), mapped.join(QStringLiteral(", :"))));
     QStringList assignments;
@@ -359,16 +326,16 @@ ImportResult importAccounts(fb::Connection &connection, SheetReader &firstPass, 
                 }
                 id = *known;
                 if (!assignments.isEmpty()) {
-                    for (const QString &column : mapped)
-                        if (column != QLatin1String("CARI_KODU"))
-                            update.setParameter(column, record.text[size_t(columns.indexOf(column))]);
+                    for (const int i : std::as_const(own))
+                        if (i != int(Target::Code))
+                            update.setParameter(QString::fromLatin1(kTargets[i].key), record.text[size_t(i)]);
                     update.setParameter(QStringLiteral("CARI_ID"), id);
                     update.execute();
                 }
                 ++result.updated;
             } else {
-                for (const QString &column : mapped)
-                    insert.setParameter(column, record.text[size_t(columns.indexOf(column))]);
+                for (const int i : std::as_const(own))
+                    insert.setParameter(QString::fromLatin1(kTargets[i].key), record.text[size_t(i)]);
                 insert.execute();
                 id = insert.value(0).toInt();
                 ++result.added;

@@ -23,7 +23,7 @@ inline constexpr int kTargetCount = 13;
 struct TargetInfo
 {
     Target target;
-    const char *key;      // in a --map spec: "CARI_KODU"
+    const char *key;      // in --map: "CARI_KODU"
     const char *caption;  // in messages: "Cari Kodu"
     int size;             // characters the column holds; 0 for numbers
 };
@@ -35,7 +35,7 @@ using Mapping = std::array<int, kTargetCount>;
 // Targets guessed from a heading row; none when fewer than two headings are known.
 std::optional<Mapping> guessMapping(const QList<QVariant> &headings);
 // "CARI_KODU=A,CARI_ADI=Unvan": each target's column by letters or by heading. Throws SheetError.
-Mapping parseMapping(const QString &spec, const QList<QVariant> &headings);
+Mapping parseMapping(const QString &pairs, const QList<QVariant> &headings);
 
 struct ImportOptions
 {
@@ -47,8 +47,8 @@ struct ImportOptions
     bool skipRefused = false;
     QDate openingDate = QDate::currentDate();
     QString openingType = QStringLiteral("DEVİR");
-    std::optional<QString> mapSpec;
-    // The columns as chosen in the window, with the heading row they were chosen from; wins over mapSpec.
+    std::optional<QString> columnMap;
+    // The columns as chosen in the window, with the heading row they were chosen from; wins over columnMap.
     std::optional<Mapping> mapping;
     // The same for vouchers, a column per voucher field.
     std::optional<std::vector<int>> voucherColumns;

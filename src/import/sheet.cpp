@@ -611,10 +611,10 @@ std::vector<int> guessColumns(const QList<QVariant> &headings, const QList<QStri
     return known < 2 ? std::vector<int>() : columns;
 }
 
-std::vector<int> parseColumns(const QString &spec, const QList<QVariant> &headings, const QStringList &keys)
+std::vector<int> parseColumns(const QString &pairs, const QList<QVariant> &headings, const QStringList &keys)
 {
     std::vector<int> columns(size_t(keys.size()), -1);
-    for (const QString &pair : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &pair : pairs.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(u'=');
         const qsizetype field = keys.indexOf(pair.left(eq).trimmed().toUpper());
         const QString column = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();

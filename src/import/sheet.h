@@ -63,7 +63,7 @@ QString normalizedHeading(const QString &heading);
 // empty when fewer than two fields are found.
 std::vector<int> guessColumns(const QList<QVariant> &headings, const QList<QStringList> &spellings);
 // "KEY=A,KEY2=Ünvan": each field's column by letters or by heading. Throws SheetError.
-std::vector<int> parseColumns(const QString &spec, const QList<QVariant> &headings, const QStringList &keys);
+std::vector<int> parseColumns(const QString &pairs, const QList<QVariant> &headings, const QStringList &keys);
 
 // "A", "B", …, "Z", "AA": a column's letters from its index (from 0), and back (-1 for none).
 QString columnLetters(int index);

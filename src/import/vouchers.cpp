@@ -1,14 +1,12 @@
 #include "vouchers.h"
 
+#include "checks.h"
+
 #include <data/statements.h>
 #include <db/field.h>
-#include <fb/codec.h>
 #include <fb/connection.h>
 #include <fb/statement.h>
-#include <ui/turkish.h>
 
-#include <QHash>
-#include <QSet>
 
 #include <cmath>
 
@@ -51,20 +49,6 @@ struct Voucher
     QStringList cut;
 };
 
-std::optional<double> amountOf(const QVariant &cell, QString *problem)
-{
-    if (!cell.isValid() || cellText(cell).isEmpty())
-        return std::nullopt;
-    if (cell.typeId() == QMetaType::Double)
-        return cell.toDouble();
-    const ui::ParsedNumber number = ui::parseTurkishNumber(cellText(cell));
-    if (!number.ok) {
-        *problem = QStringLiteral("\"%1\": %2").arg(cellText(cell), number.problem.isEmpty() ? QStringLiteral("sayı değil.") : number.problem);
-        return std::nullopt;
-    }
-    return number.value;
-}
-
 Voucher checked(const QList<QVariant> &cells, const std::vector<int> &columns, const ImportOptions &options)
 {
     Voucher v;
@@ -75,21 +59,13 @@ Voucher checked(const QList<QVariant> &cells, const std::vector<int> &columns, c
     const auto cell = [&](Field f) { return columns[f] >= 0 && columns[f] < cells.size() ? cells.at(columns[f]) : QVariant(); };
     QString text[kVoucherFields];
     for (const Field f : {Code, Type, Number, Description, Side}) {
-        text[f] = cellText(cell(f));
-        if (const QString bad = fb::cp1254::firstUnmappableCharacter(text[f]); !bad.isEmpty())
-            refuse(QStringLiteral("%1 (%2 sütunu): \"%3\" karakteri Türkçe kod sayfasında (1254) yok.")
-                       .arg(QString::fromUtf8(kCaptions[f]), columnLetters(columns[f]), bad));
-        if (kSizes[f] > 0 && text[f].size() > kSizes[f]) {
-            const QString said = QStringLiteral("%1 (%2 sütunu) %3 karakter; en çok %4 olabilir")
-                                     .arg(QString::fromUtf8(kCaptions[f]), columnLetters(columns[f]))
-                                     .arg(text[f].size())
-                                     .arg(kSizes[f]);
-            if (!options.cutLong || f == Code)
-                refuse(said + u'.');
-            else
-                v.cut << said + QStringLiteral(", %1 karakteri kesildi.").arg(text[f].size() - kSizes[f]);
-            text[f].truncate(kSizes[f]);
-        }
+        // A code cut would name another account.
+        const FittedText fitted = fitText(cell(f), QString::fromUtf8(kCaptions[f]), columns[f], kSizes[f], options.cutLong && f != Code);
+        if (!fitted.refused.isEmpty())
+            refuse(fitted.refused);
+        if (!fitted.cut.isEmpty())
+            v.cut << fitted.cut;
+        text[f] = fitted.text;
     }
     v.code = text[Code];
     v.type = text[Type];
@@ -121,13 +97,10 @@ Voucher checked(const QList<QVariant> &cells, const std::vector<int> &columns, c
     } else if (hasDebit || hasCredit) {
         v.amount = hasDebit ? *debit : -*credit;
     } else if (amount && *amount != 0) {
-        const QString side = normalizedHeading(text[Side]);
-        if (side.isEmpty())
+        if (normalizedHeading(text[Side]).isEmpty())
             v.amount = *amount;
-        else if (side == QLatin1String("B") || side.startsWith(QLatin1String("BORC")))
-            v.amount = std::abs(*amount);
-        else if (side == QLatin1String("A") || side.startsWith(QLatin1String("ALACAK")))
-            v.amount = -std::abs(*amount);
+        else if (const std::optional<int> sign = sideSign(text[Side]))
+            v.amount = *sign * std::abs(*amount);
         else
             refuse(QStringLiteral("Borç/alacak \"%1\" anlaşılmadı (B, A, Borç ya da Alacak).").arg(text[Side]));
     } else if (problem.isEmpty()) {
@@ -155,7 +128,7 @@ std::vector<int> findColumns(SheetReader &reader, const ImportOptions &options)
     for (int tries = 0; tries < 20 && columns.empty() && reader.next(cells); ++tries) {
         if (emptyRow(cells))
             continue;
-        columns = options.mapSpec ? parseColumns(*options.mapSpec, cells, keys) : guessColumns(cells, spellings());
+        columns = options.columnMap ? parseColumns(*options.columnMap, cells, keys) : guessColumns(cells, spellings());
     }
     return columns;
 }
@@ -197,25 +170,11 @@ VoucherResult importVouchers(fb::Connection &connection, SheetReader &reader, co
         throw SheetError(QStringLiteral("Başlık satırında cari kodu, tarih ve tutar (ya da borç ve alacak) sütunları bulunamadı "
                                         "(sütunları --map ile verin: CARI_KODU=A,TARIH=B,BORC=C,ALACAK=D)."));
     connection.ensureTransaction();
-    QHash<QString, int> accounts;
-    {
-        fb::Statement codes(&connection, QStringLiteral("SELECT CARI_KODU, CARI_ID FROM CARI WHERE AKTIFLIK = %1").arg(data::kActive));
-        codes.open();
-        while (codes.fetch())
-            accounts.insert(codes.value(0).toString().trimmed(), codes.value(1).toInt());
-    }
-    QSet<QString> types;
-    {
-        fb::Statement known(&connection, QStringLiteral("SELECT ID, ISLEM_TIPI FROM ISLEM_TIPI"));
-        known.open();
-        while (known.fetch())
-            types.insert(known.value(0).toString() + u'|' + known.value(1).toString());
-    }
+    const QHash<QString, int> accounts = accountCodes(connection);
+    TypeMaker types(connection);
     fb::Statement insert(&connection, QStringLiteral(
         "INSERT INTO CARI_HAREKET (SN, CARI_ID, BORC, ALACAK, TURU_ID, TARIH, ISLEM_TIPI, FIS_NO, ACIKLAMA, AKTIFLIK) VALUES "
         "(GEN_ID(CARI_HAREKET_SN_GEN, 1), :CARI_ID, :BORC, :ALACAK, :TURU_ID, :TARIH, :TIP, :FIS_NO, :ACIKLAMA, 1)"));
-    fb::Statement addType(&connection, QStringLiteral(
-        "INSERT INTO ISLEM_TIPI (SN, ID, ISLEM_TIPI, FIS_TIPI) VALUES (GEN_ID(ISLEM_TIPI_SN_GEN, 1), :ID, :AD, :FIS)"));
     VoucherResult result;
     try {
         // One pass: every row is checked and, when good, written in the transaction, which is kept
@@ -237,13 +196,7 @@ VoucherResult importVouchers(fb::Connection &connection, SheetReader &reader, co
             if (options.checkOnly || (!result.refused.isEmpty() && !options.skipRefused))
                 continue;
             const int kind = v.amount > 0 ? 1 : 2;
-            if (!v.type.isEmpty() && !types.contains(QString::number(kind) + u'|' + v.type)) {
-                addType.setParameter(QStringLiteral("ID"), kind);
-                addType.setParameter(QStringLiteral("AD"), v.type);
-                addType.setParameter(QStringLiteral("FIS"), kind == 1 ? QStringLiteral("B") : QStringLiteral("A"));
-                addType.execute();
-                types.insert(QString::number(kind) + u'|' + v.type);
-            }
+            types.ensure(kind, v.type);
             insert.setParameter(QStringLiteral("CARI_ID"), *account);
             insert.setParameter(QStringLiteral("BORC"), kind == 1 ? QVariant(v.amount) : QVariant());
             insert.setParameter(QStringLiteral("ALACAK"), kind == 2 ? QVariant(-v.amount) : QVariant());

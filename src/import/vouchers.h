@@ -30,7 +30,7 @@ QList<PreviewRow> previewVouchers(SheetReader &reader, const std::vector<int> &c
 // Imports vouchers into the book's accounts, all in one transaction: each row checked (the account
 // exists, a real date dd.MM.yyyy or a date cell, one amount, a side that is B or A, lengths,
 // characters); a type that the book lacks is made for the voucher's kind. Commits only when nothing
-// was refused or options.skipRefused is set. options' mapSpec, cutLong, skipRefused and checkOnly
+// was refused or options.skipRefused is set. options' columnMap, cutLong, skipRefused and checkOnly
 // count; the headings are guessed as for accounts.
 VoucherResult importVouchers(fb::Connection &connection, SheetReader &reader, const ImportOptions &options);
 

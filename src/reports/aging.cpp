@@ -25,6 +25,13 @@ QStringList agingColumns(const data::AgingLimits &limits)
     return columns;
 }
 
+QStringList agingTableColumns()
+{
+    return {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("TARAF"), QStringLiteral("BAKIYE"),
+            QStringLiteral("VADESI_GELMEMIS"), QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"),
+            QStringLiteral("G4"), QStringLiteral("G5"), QStringLiteral("ORT_GECIKME_GUN"), QStringLiteral("EN_ESKI_TARIH")};
+}
+
 QStringList agingBucketCaptions(const data::AgingLimits &limits)
 {
     QStringList captions {QStringLiteral("Vadesi gelmemiş")};

@@ -12,6 +12,10 @@ namespace db {
 class Query;
 }
 
+// The aging table's columns that are shown, in the order of agingColumns (G1-G5: the buckets
+// after "not yet due").
+QStringList agingTableColumns();
+
 // What the buckets are called on screen and in the report: "Vadesi gelmemiş", "1-30", …, "180+".
 QStringList agingBucketCaptions(const data::AgingLimits &limits);
 // The limits the user chose last (ini/Yaslandirma.ini beside the program), or the usual ones;

@@ -136,19 +136,16 @@ void TL_Yaslandirma::calculateClick()
         throw;
     }
     rows->open();
-    const QStringList buckets = agingBucketCaptions(m_limits);
-    const QList<std::pair<QString, QString>> captions {
-        {QStringLiteral("CARI_KODU"), QStringLiteral("Kod")},          {QStringLiteral("CARI_ADI"), QStringLiteral("Cari Adı")},
-        {QStringLiteral("TARAF"), QStringLiteral("Taraf")},            {QStringLiteral("BAKIYE"), QStringLiteral("Bakiye")},
-        {QStringLiteral("VADESI_GELMEMIS"), buckets.at(0)},           {QStringLiteral("G1"), buckets.at(1)},
-        {QStringLiteral("G2"), buckets.at(2)},                         {QStringLiteral("G3"), buckets.at(3)},
-        {QStringLiteral("G4"), buckets.at(4)},                         {QStringLiteral("G5"), buckets.at(5)},
-        {QStringLiteral("ORT_GECIKME_GUN"), QStringLiteral("Ort. Gecikme (gün)")},
-        {QStringLiteral("EN_ESKI_TARIH"), QStringLiteral("En Eski Açık")}};
+    const QStringList captions = QStringList{QStringLiteral("Kod"), QStringLiteral("Cari Adı"), QStringLiteral("Taraf"),
+                                             QStringLiteral("Bakiye")}
+                                 + agingBucketCaptions(m_limits)
+                                 + QStringList{QStringLiteral("Ort. Gecikme (gün)"), QStringLiteral("En Eski Açık")};
+    const QStringList names = agingTableColumns();
     QList<ui::DataGrid::Column> columns;
-    for (const auto &[name, caption] : captions) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         db::Field *field = rows->fieldByName(name);
-        field->setCaption(caption);
+        field->setCaption(captions.at(i));
         if (field->type() == db::FieldType::Float)
             field->setDisplayFormat(name == QLatin1String("ORT_GECIKME_GUN") ? QStringLiteral("0.0") : kMoney);
         columns.append({name, name == QLatin1String("CARI_ADI") ? 220 : name == QLatin1String("CARI_KODU") ? 70

@@ -202,7 +202,7 @@ std::optional<import::ImportOptions> importOptions(const QCommandLineParser &par
     options.cutLong = parser.isSet(QStringLiteral("cut-long"));
     options.skipRefused = parser.isSet(QStringLiteral("skip-refused"));
     if (parser.isSet(QStringLiteral("map")))
-        options.mapSpec = parser.value(QStringLiteral("map"));
+        options.columnMap = parser.value(QStringLiteral("map"));
     if (parser.isSet(QStringLiteral("opening-date"))) {
         options.openingDate = QDate::fromString(parser.value(QStringLiteral("opening-date")), QStringLiteral("dd.MM.yyyy"));
         if (!options.openingDate.isValid()) {

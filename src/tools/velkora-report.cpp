@@ -68,10 +68,7 @@ int runAging(const QCommandLineParser &parser, const QString &book, const QStrin
             db::DataSource source(&rows, QStringLiteral("Ds_Q_Yaslandirma"));
             ui::DataGrid grid(&source);
             const QStringList names = agingColumns(limits);
-            const QStringList fields {QStringLiteral("CARI_KODU"), QStringLiteral("CARI_ADI"), QStringLiteral("TARAF"),
-                                      QStringLiteral("BAKIYE"), QStringLiteral("VADESI_GELMEMIS"), QStringLiteral("G1"),
-                                      QStringLiteral("G2"), QStringLiteral("G3"), QStringLiteral("G4"), QStringLiteral("G5"),
-                                      QStringLiteral("ORT_GECIKME_GUN"), QStringLiteral("EN_ESKI_TARIH")};
+            const QStringList fields = agingTableColumns();
             QList<ui::DataGrid::Column> columns;
             for (int i = 0; i < fields.size(); ++i) {
                 db::Field *field = rows.fieldByName(fields.at(i));
